@@ -1,0 +1,82 @@
+#include "ui/core/Application.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ui/core/Animation.h"
+#include "ui/core/PlatformServices.h"
+
+namespace ui {
+
+TApplication& Application() {
+  static TApplication application;
+  return application;
+}
+
+TScreen& Screen() {
+  static TScreen screen;
+  return screen;
+}
+
+TPlatformServices& TPlatformServices::Current() {
+  static TPlatformServices services;
+  return services;
+}
+
+void HandleApplicationException(std::exception_ptr AError) {
+  Application().HandleException(std::move(AError));
+}
+
+void TScreen::AddForm(TForm* AForm) { FForms.push_back(AForm); }
+
+void TScreen::RemoveForm(TForm* AForm) {
+  FForms.erase(std::remove(FForms.begin(), FForms.end(), AForm), FForms.end());
+}
+
+TApplication::~TApplication() { DestroyForms(); }
+
+void TApplication::Initialize() { FTerminated = false; }
+
+void TApplication::AdoptForm(TForm* AForm) {
+  FForms.emplace_back(AForm);
+  if (!FMainForm) FMainForm.Reset(AForm);
+}
+
+void TApplication::Run() {
+  FTerminated = false;
+  if (TForm* main = MainForm()) main->Show();
+  if (FPlatform && MainForm()) FPlatform->RunLoop();
+  DestroyForms();
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  if (FPlatform) FPlatform->WakeUp();
+}
+
+void TApplication::DestroyForms() {
+  // Newest first; a form's destruction may free others, hence weak refs.
+  while (!FForms.empty()) {
+    TForm* f = FForms.back().Get();
+    FForms.pop_back();
+    delete f;
+  }
+  FMainForm.Reset();
+}
+
+void TApplication::HandleException(std::exception_ptr AError) {
+  std::string message = "unknown exception";
+  try {
+    if (AError) std::rethrow_exception(AError);
+  } catch (const std::exception& e) {
+    message = e.what();
+  } catch (...) {
+  }
+  if (OnException) {
+    OnException(message);
+    return;
+  }
+  std::fprintf(stderr, "Exception: %s\n", message.c_str());
+}
+
+}  // namespace ui

@@ -1,0 +1,48 @@
+// The drawing surface the controls paint on. The painter (a graphics
+// library) implements it; the core only calls it. All coordinates are
+// device-independent units in the current local space.
+#pragma once
+
+#include <string_view>
+
+#include "ui/core/Geometry.h"
+#include "ui/core/Text.h"
+#include "ui/core/Types.h"
+
+namespace ui {
+
+class TPathData;
+
+struct TStrokeBrush {
+  TBrushKind Kind = TBrushKind::Solid;
+  TAlphaColor Color = TAlphaColors::Black;
+  float Thickness = 1;
+};
+
+class TCanvas {
+ public:
+  virtual ~TCanvas() = default;
+
+  virtual void Save() = 0;
+  virtual void Restore() = 0;
+  virtual void Translate(float ADx, float ADy) = 0;
+  virtual void IntersectClip(const TRectF& ARect) = 0;
+  // False when nothing of ARect (in local coordinates) can show through
+  // the current clip: lets the tree walk skip whole subtrees.
+  virtual bool IsVisible(const TRectF& ARect) const = 0;
+
+  virtual void FillRect(const TRectF& ARect, float AXRadius, float AYRadius, TCorners ACorners,
+                        TAlphaColor AColor, float AOpacity) = 0;
+  virtual void DrawRect(const TRectF& ARect, float AXRadius, float AYRadius, TCorners ACorners,
+                        const TStrokeBrush& AStroke, float AOpacity) = 0;
+  // Path scaled so that its own bounds fill ADest (stretch).
+  virtual void FillPath(const TPathData& APath, const TRectF& ADest, TAlphaColor AColor,
+                        float AOpacity) = 0;
+  virtual void DrawPath(const TPathData& APath, const TRectF& ADest, const TStrokeBrush& AStroke,
+                        float AOpacity) = 0;
+  // Text laid out within ARect by the resolved settings, clipped to ARect.
+  virtual void FillText(const TRectF& ARect, std::u16string_view AText,
+                        const TTextSettings& ASettings, float AOpacity) = 0;
+};
+
+}  // namespace ui

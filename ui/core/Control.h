@@ -1,0 +1,182 @@
+// Visual elements: geometry, alignment layout, opacity, visibility, input
+// events and focus. Painting goes through the abstract TCanvas, so this file
+// knows no graphics library.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "ui/core/Element.h"
+#include "ui/core/Geometry.h"
+#include "ui/core/Types.h"
+
+namespace ui {
+
+class TCanvas;
+
+class TControl : public TElement {
+ public:
+  explicit TControl(TElement* AOwner);
+  ~TControl() override;
+
+  TControl* AsControl() override { return this; }
+
+  // --- Geometry, in the parent's coordinates. A new control is 50 x 50 at (0, 0).
+  float X() const { return FBounds.Left; }
+  float Y() const { return FBounds.Top; }
+  float Width() const { return FBounds.Width(); }
+  float Height() const { return FBounds.Height(); }
+  TPointF Position() const { return {FBounds.Left, FBounds.Top}; }
+  TRectF BoundsRect() const { return FBounds; }
+  TRectF LocalRect() const { return {0, 0, Width(), Height()}; }
+  void SetX(float AX) { SetBounds(AX, Y(), Width(), Height()); }
+  void SetY(float AY) { SetBounds(X(), AY, Width(), Height()); }
+  void SetPosition(TPointF P) { SetBounds(P.X, P.Y, Width(), Height()); }
+  void SetWidth(float AWidth) { SetBounds(X(), Y(), AWidth, Height()); }
+  void SetHeight(float AHeight) { SetBounds(X(), Y(), Width(), AHeight); }
+  void SetSize(float AWidth, float AHeight) { SetBounds(X(), Y(), AWidth, AHeight); }
+  // Sizes below zero are taken as zero.
+  void SetBounds(float AX, float AY, float AWidth, float AHeight);
+
+  TAlignLayout Align() const { return FAlign; }
+  void SetAlign(TAlignLayout AAlign);
+  const TBoundsF& Margins() const { return FMargins; }
+  void SetMargins(const TBoundsF& AMargins);
+  const TBoundsF& Padding() const { return FPadding; }
+  void SetPadding(const TBoundsF& APadding);
+
+  // --- Appearance
+  float Opacity() const { return FOpacity; }
+  void SetOpacity(float AOpacity);  // clamped to 0..1
+  // Own opacity multiplied by every ancestor's.
+  float AbsoluteOpacity() const;
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool AVisible);
+  // Visible itself and every ancestor visible.
+  bool IsVisibleInTree() const;
+  bool ClipChildren() const { return FClipChildren; }
+  void SetClipChildren(bool AValue);
+
+  // --- Input
+  bool HitTest() const { return FHitTest; }
+  void SetHitTest(bool AValue) { FHitTest = AValue; }
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool AValue);
+  bool CanFocus() const { return FCanFocus; }
+  void SetCanFocus(bool AValue) { FCanFocus = AValue; }
+  bool TabStop() const { return FTabStop; }
+  void SetTabStop(bool AValue) { FTabStop = AValue; }
+  int TabOrder() const { return FTabOrder; }
+  void SetTabOrder(int AValue) { FTabOrder = AValue; }
+
+  // Asks for keyboard focus. Any visible, enabled control in a form may take
+  // focus when asked; Tab navigation visits only CanFocus controls.
+  void SetFocus();
+  void ResetFocus();
+  bool IsFocused() const;
+  bool IsMouseOver() const { return FIsMouseOver; }
+  bool IsPressed() const { return FIsPressed; }
+
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+  TNotifyEvent OnClick;
+  TNotifyEvent OnMouseEnter;
+  TNotifyEvent OnMouseLeave;
+  TNotifyEvent OnEnter;  // took keyboard focus
+  TNotifyEvent OnExit;   // lost keyboard focus
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+  TNotifyEvent OnResize;
+
+  // --- Coordinates
+  TPointF LocalToAbsolute(TPointF P) const;
+  TPointF AbsoluteToLocal(TPointF P) const;
+  TRectF AbsoluteRect() const;
+  TForm* Form() const { return Root(); }
+
+  // --- Layout
+  // Lays the children out again. Runs at once unless inside BeginUpdate.
+  void Realign();
+  void BeginUpdate();
+  void EndUpdate();
+  bool IsUpdating() const { return FUpdating > 0; }
+
+  // --- Float properties by name, for animations: "Opacity", "Width",
+  // "Height", "Position.X", "Position.Y". Unknown names do nothing.
+  virtual bool SetFloatProperty(std::string_view AName, float AValue);
+  virtual std::optional<float> GetFloatProperty(std::string_view AName) const;
+
+  // --- Painting
+  // Marks the control's area for repainting in its form.
+  void Repaint();
+  // Draws the control itself (not its children) in local coordinates.
+  // AOpacity is the absolute opacity to apply to everything drawn.
+  virtual void Paint(TCanvas& ACanvas, float AOpacity);
+  // Draws the control and its subtree; the canvas is in the parent's
+  // coordinates. Skips invisible and fully transparent subtrees.
+  void PaintTree(TCanvas& ACanvas, float AParentOpacity);
+  // The area the subtree draws on, in absolute coordinates.
+  TRectF AbsolutePaintBounds() const;
+
+  // --- Input dispatch, called by the form
+  // Frontmost visible hit-testing control under the absolute point, looking
+  // at children first.
+  TControl* ObjectAtPoint(TPointF AAbsolute);
+  void MouseDown(TMouseButton AButton, TShiftState AShift, TPointF ALocal);
+  void MouseUp(TMouseButton AButton, TShiftState AShift, TPointF ALocal);
+  void MouseMove(TShiftState AShift, TPointF ALocal);
+  void Click();
+  void KeyDown(TKey& AKey, char16_t& AKeyChar, TShiftState AShift);
+  void KeyUp(TKey& AKey, char16_t& AKeyChar, TShiftState AShift);
+
+ protected:
+  void ChildrenChanged() override;
+  void ParentChanging() override;
+  void ParentChanged() override;
+
+  // Subclass hooks.
+  virtual void Resized() {}
+  virtual void DoClick() {}
+  // Default key action after OnKeyDown, when the key was not cleared.
+  virtual void KeyAction(TKey&, char16_t&, TShiftState) {}
+  virtual void PressedChanged() {}
+  virtual void MouseOverChanged() {}
+  virtual void FocusChanged() {}
+
+ private:
+  friend class TForm;
+  void SetBoundsFromLayout(const TRectF& ARect);
+  void ApplyBounds(const TRectF& ARect, bool AFromLayout);
+  void NotifyParentLayout(bool AWasAligned);
+  void DoRealign();
+  void SetMouseOver(bool AValue);
+  void SetPressed(bool AValue);
+
+  TRectF FBounds{0, 0, 50, 50};
+  TBoundsF FMargins;
+  TBoundsF FPadding;
+  float FOpacity = 1;
+  TAlignLayout FAlign = TAlignLayout::None;
+  int FTabOrder = -1;
+  int FUpdating = 0;
+  bool FVisible = true;
+  bool FHitTest = true;
+  bool FEnabled = true;
+  bool FCanFocus = false;
+  bool FTabStop = true;
+  bool FClipChildren = false;
+  bool FIsMouseOver = false;
+  bool FIsPressed = false;
+  bool FRealigning = false;
+  bool FNeedsRealign = false;
+};
+
+// Runs an event handler; an exception escaping it goes to the application's
+// exception handler and the caller carries on.
+template <class F, class... A>
+void SafeInvoke(const F& AHandler, A&&... AArgs);
+
+}  // namespace ui
+
+#include "ui/core/SafeInvoke.h"

@@ -1,0 +1,101 @@
+#include "ui/core/Element.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "ui/core/Control.h"
+#include "ui/core/Form.h"
+
+namespace ui {
+
+namespace {
+void Erase(std::vector<TElement*>& AList, TElement* AItem) {
+  auto it = std::find(AList.begin(), AList.end(), AItem);
+  if (it != AList.end()) AList.erase(it);
+}
+}  // namespace
+
+TElement::TElement(TElement* AOwner) : FOwner(AOwner) {
+  if (FOwner) FOwner->FComponents.push_back(this);
+}
+
+TElement::~TElement() {
+  FDestroying = true;
+  if (FAlive) *FAlive = false;
+  DestroyContents();
+  if (FParent) {
+    TElement* parent = FParent;
+    Erase(parent->FChildren, this);
+    FParent = nullptr;
+    if (!parent->FDestroying) parent->ChildrenChanged();
+  }
+  if (FOwner) {
+    Erase(FOwner->FComponents, this);
+    FOwner = nullptr;
+  }
+}
+
+void TElement::DestroyContents() {
+  // One at a time from the back: a child's destructor may destroy siblings,
+  // and each destroyed element unlinks itself from both lists.
+  while (!FChildren.empty()) delete FChildren.back();
+  while (!FComponents.empty()) delete FComponents.back();
+}
+
+const std::shared_ptr<bool>& TElement::AliveFlag() {
+  if (!FAlive) FAlive = std::make_shared<bool>(!FDestroying);
+  return FAlive;
+}
+
+bool TElement::IsChildOf(const TElement* AAncestor) const {
+  for (const TElement* p = FParent; p; p = p->FParent)
+    if (p == AAncestor) return true;
+  return false;
+}
+
+void TElement::SetParent(TElement* AParent) {
+  if (AParent == FParent) return;
+  if (AParent == this || (AParent && AParent->IsChildOf(this)))
+    throw std::invalid_argument("SetParent: an element cannot be placed inside itself");
+  if (FDestroying || (AParent && AParent->FDestroying)) return;
+  ParentChanging();
+  if (TElement* old = FParent) {
+    Erase(old->FChildren, this);
+    FParent = nullptr;
+    old->ChildrenChanged();
+  }
+  FParent = AParent;
+  if (AParent) {
+    AParent->FChildren.push_back(this);
+    AParent->ChildrenChanged();
+  }
+  ParentChanged();
+}
+
+void TElement::BringToFront() {
+  if (!FParent) return;
+  auto& siblings = FParent->FChildren;
+  if (siblings.back() == this) return;
+  Erase(siblings, this);
+  siblings.push_back(this);
+  FParent->ChildrenChanged();
+}
+
+void TElement::SendToBack() {
+  if (!FParent) return;
+  auto& siblings = FParent->FChildren;
+  if (siblings.front() == this) return;
+  Erase(siblings, this);
+  siblings.insert(siblings.begin(), this);
+  FParent->ChildrenChanged();
+}
+
+TControl* TElement::ParentControl() const { return FParent ? FParent->AsControl() : nullptr; }
+
+TForm* TElement::Root() const {
+  const TElement* e = this;
+  while (e->FParent) e = e->FParent;
+  return const_cast<TElement*>(e)->AsForm();
+}
+
+}  // namespace ui

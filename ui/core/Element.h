@@ -1,0 +1,99 @@
+// The element tree: every element has an owner (it dies with its owner) and a
+// parent (it dies with its parent). The two may differ. Whichever goes first
+// destroys the element, exactly once, and the element unlinks itself from
+// both.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class TControl;
+class TForm;
+
+class TElement {
+ public:
+  explicit TElement(TElement* AOwner);
+  virtual ~TElement();
+  TElement(const TElement&) = delete;
+  TElement& operator=(const TElement&) = delete;
+
+  TElement* Owner() const { return FOwner; }
+  // Elements this one owns, in creation order.
+  const std::vector<TElement*>& Components() const { return FComponents; }
+
+  TElement* Parent() const { return FParent; }
+  // Moves the element under a new parent (nullptr detaches it). It goes to
+  // the end of the new parent's children, that is in front of its siblings.
+  // Throws std::invalid_argument if the new parent is the element itself or
+  // one of its descendants.
+  void SetParent(TElement* AParent);
+  // Children in z-order: the first is drawn first, the last is frontmost.
+  const std::vector<TElement*>& Children() const { return FChildren; }
+  bool IsChildOf(const TElement* AAncestor) const;
+
+  void BringToFront();
+  void SendToBack();
+
+  int Tag() const { return FTag; }
+  void SetTag(int ATag) { FTag = ATag; }
+  const std::string& Name() const { return FName; }
+  void SetName(std::string AName) { FName = std::move(AName); }
+
+  // The element's parent if it is a control, else nullptr.
+  TControl* ParentControl() const;
+  // The form at the root of the parent chain, or nullptr.
+  TForm* Root() const;
+
+  bool IsDestroying() const { return FDestroying; }
+
+  // Shared liveness flag for weak references: becomes false as soon as the
+  // element starts being destroyed.
+  const std::shared_ptr<bool>& AliveFlag();
+
+  virtual TControl* AsControl() { return nullptr; }
+  virtual TForm* AsForm() { return nullptr; }
+
+ protected:
+  // Hooks for subclasses. They never run on an element that is being
+  // destroyed.
+  virtual void ChildrenChanged() {}
+  virtual void ParentChanging() {}
+  virtual void ParentChanged() {}
+
+ private:
+  void DestroyContents();
+
+  TElement* FOwner = nullptr;
+  TElement* FParent = nullptr;
+  std::vector<TElement*> FComponents;
+  std::vector<TElement*> FChildren;
+  std::shared_ptr<bool> FAlive;
+  std::string FName;
+  int FTag = 0;
+  bool FDestroying = false;
+};
+
+// A non-owning reference that notices when its element is destroyed.
+template <class T>
+class TWeakRef {
+ public:
+  TWeakRef() = default;
+  TWeakRef(T* AElement) { Reset(AElement); }  // NOLINT: implicit by design
+  void Reset(T* AElement = nullptr) {
+    FElement = AElement;
+    FAlive = AElement ? static_cast<TElement*>(AElement)->AliveFlag() : nullptr;
+  }
+  T* Get() const { return FAlive && *FAlive ? FElement : nullptr; }
+  T* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  bool operator==(const T* AOther) const { return Get() == AOther; }
+
+ private:
+  T* FElement = nullptr;
+  std::shared_ptr<bool> FAlive;
+};
+
+}  // namespace ui

@@ -1,0 +1,274 @@
+#include "ui/core/Form.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ui/core/Application.h"
+#include "ui/core/Canvas.h"
+#include "ui/core/Style.h"
+
+namespace ui {
+
+TForm::TForm(TElement* AOwner) : TControl(AOwner) {
+  SetBounds(0, 0, 640, 480);
+  SetHitTest(false);
+  Screen().AddForm(this);
+}
+
+TForm::~TForm() {
+  if (FActive) Deactivate();
+  Screen().RemoveForm(this);
+  // The host goes first: it must not reach back into a half-destroyed form.
+  FHost.reset();
+}
+
+void TForm::SetCaption(std::u16string ACaption) {
+  if (ACaption == FCaption) return;
+  FCaption = std::move(ACaption);
+  if (FHost) FHost->CaptionChanged();
+}
+
+void TForm::SetClientSize(float AWidth, float AHeight) {
+  SetBounds(0, 0, AWidth, AHeight);
+  InvalidateAll();
+}
+
+void TForm::Resized() {
+  if (FHost) FHost->ClientSizeChanged();
+  InvalidateAll();
+}
+
+void TForm::SetFill(TAlphaColor AColor) {
+  if (AColor == FFill) return;
+  FFill = AColor;
+  InvalidateAll();
+}
+
+void TForm::SetHost(std::unique_ptr<IFormHost> AHost) { FHost = std::move(AHost); }
+
+void TForm::Show() {
+  if (!FHost)
+    if (IPlatform* platform = Application().Platform()) FHost = platform->CreateFormHost(*this);
+  FShowing = true;
+  InvalidateAll();
+  if (FHost) FHost->Show();
+}
+
+void TForm::Hide() {
+  if (!FShowing) return;
+  FShowing = false;
+  if (FActive) Deactivate();
+  if (FHost) FHost->Hide();
+}
+
+void TForm::Close() {
+  bool canClose = true;
+  TWeakRef<TForm> self(this);
+  SafeInvoke(OnCloseQuery, this, canClose);
+  if (!self || !canClose) return;
+  TCloseAction action = TCloseAction::Hide;
+  SafeInvoke(OnClose, this, action);
+  if (!self || action == TCloseAction::None) return;
+  const bool isMain = Application().MainForm() == this;
+  Hide();
+  if (isMain) Application().Terminate();
+  else if (action == TCloseAction::Free) delete this;
+}
+
+void TForm::Activate() {
+  if (FActive) return;
+  if (TForm* other = Screen().ActiveForm(); other && other != this) other->Deactivate();
+  FActive = true;
+  Screen().SetActive(this);
+  SafeInvoke(OnActivate, this);
+}
+
+void TForm::Deactivate() {
+  if (!FActive) return;
+  FActive = false;
+  if (Screen().ActiveForm() == this) Screen().SetActive(nullptr);
+  SafeInvoke(OnDeactivate, this);
+}
+
+// ---------------------------------------------------------------- focus
+
+TControl* TForm::Focused() const {
+  TControl* c = FFocused.Get();
+  return c && c->Root() == this ? c : nullptr;
+}
+
+void TForm::SetFocused(TControl* AControl) {
+  TControl* old = Focused();
+  if (AControl == old) return;
+  FFocused.Reset(AControl);
+  if (old) {
+    old->FocusChanged();
+    SafeInvoke(old->OnExit, old);
+  }
+  if (TControl* now = Focused(); now && now == AControl) {
+    now->FocusChanged();
+    SafeInvoke(now->OnEnter, now);
+  }
+}
+
+bool TForm::IsReachable(TControl* AControl) {
+  if (!AControl->IsVisibleInTree() || !AControl->Enabled()) return false;
+  for (TControl* p = AControl->ParentControl(); p; p = p->ParentControl())
+    if (!p->Enabled()) return false;
+  // Covered by another element (a dialog's backdrop, say): not reachable.
+  const TRectF r = AControl->AbsoluteRect();
+  TControl* top = ObjectAtPoint({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+  return top == AControl || (top && top->IsChildOf(AControl));
+}
+
+void TForm::SelectNext(bool AForward) {
+  // Depth-first, each parent's children ordered by TabOrder (stable, so
+  // equal orders keep creation order).
+  std::vector<TControl*> order;
+  std::function<void(TControl*)> walk = [&](TControl* c) {
+    std::vector<TControl*> kids;
+    for (TElement* e : c->Children())
+      if (TControl* k = e->AsControl()) kids.push_back(k);
+    std::stable_sort(kids.begin(), kids.end(), [](TControl* a, TControl* b) {
+      const int ta = a->TabOrder() < 0 ? 1 << 30 : a->TabOrder();
+      const int tb = b->TabOrder() < 0 ? 1 << 30 : b->TabOrder();
+      return ta < tb;
+    });
+    for (TControl* k : kids) {
+      if (k->CanFocus() && k->TabStop()) order.push_back(k);
+      walk(k);
+    }
+  };
+  walk(this);
+  std::vector<TControl*> reachable;
+  for (TControl* c : order)
+    if (IsReachable(c) || c == Focused()) reachable.push_back(c);
+  if (reachable.empty()) return;
+  auto at = std::find(reachable.begin(), reachable.end(), Focused());
+  const std::size_t n = reachable.size();
+  std::size_t start = at == reachable.end() ? (AForward ? n - 1 : 0) : at - reachable.begin();
+  for (std::size_t step = 1; step <= n; ++step) {
+    const std::size_t i = AForward ? (start + step) % n : (start + n - step) % n;
+    if (reachable[i] != Focused() && IsReachable(reachable[i])) {
+      SetFocused(reachable[i]);
+      return;
+    }
+  }
+}
+
+void TForm::ControlLeaving(TControl* AControl) {
+  auto inside = [AControl](TControl* c) { return c && (c == AControl || c->IsChildOf(AControl)); };
+  if (inside(FFocused.Get())) SetFocused(nullptr);
+  if (TControl* h = FHovered.Get(); inside(h)) {
+    FHovered.Reset();
+    h->SetMouseOver(false);
+  }
+  if (TControl* c = FCaptured.Get(); inside(c)) {
+    FCaptured.Reset();
+    c->SetPressed(false);
+  }
+}
+
+// ---------------------------------------------------------------- input
+
+void TForm::UpdateHover(TPointF APoint) {
+  TControl* now = ObjectAtPoint(APoint);
+  if (TControl* captured = FCaptured.Get())  // while captured only the captor hovers
+    now = (now == captured) ? captured : nullptr;
+  TControl* old = FHovered.Get();
+  if (now == old) return;
+  FHovered.Reset(now);
+  if (old) {
+    old->SetMouseOver(false);
+    SafeInvoke(old->OnMouseLeave, old);
+  }
+  if (now && FHovered.Get() == now) {
+    now->SetMouseOver(true);
+    SafeInvoke(now->OnMouseEnter, now);
+  }
+}
+
+void TForm::MouseDown(TMouseButton AButton, TShiftState AShift, float AX, float AY) {
+  const TPointF p{AX, AY};
+  UpdateHover(p);
+  TControl* target = FCaptured.Get();
+  if (!target) {
+    target = ObjectAtPoint(p);
+    if (!target || target == this) return;
+    FCaptured.Reset(target);
+  }
+  if (!target->Enabled()) return;
+  TWeakRef<TControl> t(target);
+  if (target->CanFocus() && AButton == TMouseButton::Left) target->SetFocus();
+  if (t) target->MouseDown(AButton, AShift, target->AbsoluteToLocal(p));
+}
+
+void TForm::MouseUp(TMouseButton AButton, TShiftState AShift, float AX, float AY) {
+  const TPointF p{AX, AY};
+  TControl* target = FCaptured.Get();
+  FCaptured.Reset();
+  if (target && target->Root() == this) {
+    TWeakRef<TControl> t(target);
+    target->MouseUp(AButton, AShift, target->AbsoluteToLocal(p));
+    // A click is a press and release of the primary button on one element.
+    if (t && AButton == TMouseButton::Left && ObjectAtPoint(p) == target) target->Click();
+  }
+  UpdateHover(p);
+}
+
+void TForm::MouseMove(TShiftState AShift, float AX, float AY) {
+  const TPointF p{AX, AY};
+  UpdateHover(p);
+  TControl* target = FCaptured.Get();
+  if (!target) target = FHovered.Get();
+  if (target && target->Root() == this) target->MouseMove(AShift, target->AbsoluteToLocal(p));
+}
+
+void TForm::MouseLeave() {
+  if (TControl* old = FHovered.Get()) {
+    FHovered.Reset();
+    old->SetMouseOver(false);
+    SafeInvoke(old->OnMouseLeave, old);
+  }
+}
+
+void TForm::KeyDown(TKey AKey, char16_t AKeyChar, TShiftState AShift) {
+  if (AKey == vk::Tab) {
+    SelectNext((AShift & TShift::Shift) == 0);
+    return;
+  }
+  if (TControl* c = Focused()) c->TControl::KeyDown(AKey, AKeyChar, AShift);
+}
+
+void TForm::KeyUp(TKey AKey, char16_t AKeyChar, TShiftState AShift) {
+  if (TControl* c = Focused()) c->TControl::KeyUp(AKey, AKeyChar, AShift);
+}
+
+// ---------------------------------------------------------------- painting
+
+void TForm::InvalidateRect(const TRectF& ARect) {
+  const TRectF r = ARect.Intersect(LocalRect());
+  if (r.IsEmpty()) return;
+  const bool wasClean = FDirty.IsEmpty();
+  FDirty = FDirty.Union(r);
+  if (wasClean && FHost) FHost->Invalidate();
+}
+
+TRectF TForm::TakeDirtyRect() {
+  TRectF r = FDirty;
+  FDirty = {};
+  return r;
+}
+
+void TForm::Paint(TCanvas& ACanvas, float AOpacity) {
+  const TAlphaColor fill = FFill == TAlphaColors::Null ? Style().FormFill : FFill;
+  ACanvas.FillRect(LocalRect(), 0, 0, TCorner::All, fill, AOpacity);
+}
+
+void TForm::PaintTo(TCanvas& ACanvas) {
+  Paint(ACanvas, 1);
+  for (TElement* child : Children())
+    if (TControl* c = child->AsControl()) c->PaintTree(ACanvas, 1);
+}
+
+}  // namespace ui

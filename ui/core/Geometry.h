@@ -1,0 +1,68 @@
+// Plain geometry and colour values shared by every layer.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+namespace ui {
+
+// 32-bit colour: alpha in the top byte, then red, green, blue.
+using TAlphaColor = std::uint32_t;
+
+namespace TAlphaColors {
+inline constexpr TAlphaColor Null = 0x00000000;
+inline constexpr TAlphaColor Black = 0xFF000000;
+inline constexpr TAlphaColor White = 0xFFFFFFFF;
+}  // namespace TAlphaColors
+
+struct TPointF {
+  float X = 0;
+  float Y = 0;
+  friend bool operator==(const TPointF&, const TPointF&) = default;
+};
+
+struct TSizeF {
+  float Width = 0;
+  float Height = 0;
+  friend bool operator==(const TSizeF&, const TSizeF&) = default;
+};
+
+struct TRectF {
+  float Left = 0;
+  float Top = 0;
+  float Right = 0;
+  float Bottom = 0;
+
+  static TRectF FromSize(float x, float y, float w, float h) { return {x, y, x + w, y + h}; }
+  float Width() const { return Right - Left; }
+  float Height() const { return Bottom - Top; }
+  bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+  bool Contains(TPointF p) const { return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom; }
+  TRectF Offset(float dx, float dy) const { return {Left + dx, Top + dy, Right + dx, Bottom + dy}; }
+  bool IntersectsWith(const TRectF& o) const {
+    return Left < o.Right && o.Left < Right && Top < o.Bottom && o.Top < Bottom;
+  }
+  TRectF Union(const TRectF& o) const {
+    if (IsEmpty()) return o;
+    if (o.IsEmpty()) return *this;
+    return {std::min(Left, o.Left), std::min(Top, o.Top), std::max(Right, o.Right),
+            std::max(Bottom, o.Bottom)};
+  }
+  TRectF Intersect(const TRectF& o) const {
+    TRectF r{std::max(Left, o.Left), std::max(Top, o.Top), std::min(Right, o.Right),
+             std::min(Bottom, o.Bottom)};
+    return r.IsEmpty() ? TRectF{} : r;
+  }
+  friend bool operator==(const TRectF&, const TRectF&) = default;
+};
+
+// Margins and padding: distances from the four edges.
+struct TBoundsF {
+  float Left = 0;
+  float Top = 0;
+  float Right = 0;
+  float Bottom = 0;
+  friend bool operator==(const TBoundsF&, const TBoundsF&) = default;
+};
+
+}  // namespace ui

@@ -1,0 +1,50 @@
+// The platform-services registry: services are looked up by their interface
+// type, and a platform may offer none of them.
+#pragma once
+
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+namespace ui {
+
+class TControl;
+
+class TPlatformServices {
+ public:
+  static TPlatformServices& Current();
+
+  template <class I>
+  void AddPlatformService(std::shared_ptr<I> AService) {
+    FServices[std::type_index(typeid(I))] = std::move(AService);
+  }
+  template <class I>
+  void RemovePlatformService() {
+    FServices.erase(std::type_index(typeid(I)));
+  }
+  // The service, or nullptr when the platform has none.
+  template <class I>
+  std::shared_ptr<I> GetPlatformService() const {
+    auto it = FServices.find(std::type_index(typeid(I)));
+    return it == FServices.end() ? nullptr : std::static_pointer_cast<I>(it->second);
+  }
+  template <class I>
+  bool SupportsPlatformService(std::shared_ptr<I>& AService) const {
+    AService = GetPlatformService<I>();
+    return AService != nullptr;
+  }
+
+ private:
+  std::unordered_map<std::type_index, std::shared_ptr<void>> FServices;
+};
+
+// The on-screen keyboard of touch platforms.
+class IFMXVirtualKeyboardService {
+ public:
+  virtual ~IFMXVirtualKeyboardService() = default;
+  virtual bool ShowVirtualKeyboard(TControl* AControl) = 0;
+  virtual bool HideVirtualKeyboard() = 0;
+  virtual bool IsVirtualKeyboardVisible() const = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,41 @@
+// The visual style: values that controls take when a setting is left to the
+// style. One style per process; a painter or a program may adjust it.
+#pragma once
+
+#include "ui/core/Geometry.h"
+#include "ui/core/Text.h"
+
+namespace ui {
+
+struct TVisualStyle {
+  // Family list tried in order; the first the system has wins.
+#ifdef _WIN32
+  std::string UIFontFamily = "Segoe UI, Open Sans, Noto Sans, DejaVu Sans";
+#else
+  std::string UIFontFamily = "Open Sans, Noto Sans, Segoe UI, DejaVu Sans";
+#endif
+  float UIFontSize = 12;
+  TAlphaColor TextColor = 0xFF000000;
+  TAlphaColor FormFill = 0xFFFFFFFF;
+  TAlphaColor ButtonFace = 0xFFE1E1E1;
+  TAlphaColor ButtonText = 0xFF000000;
+  TAlphaColor ButtonTextOnTint = 0xFFFFFFFF;
+  TAlphaColor FocusRing = 0xFF1A1A1A;
+  float ButtonRadius = 3;
+
+  // Text settings of a control whose every setting is left to the style.
+  TTextSettings DefaultText(TTextAlign AHorz = TTextAlign::Leading,
+                            TTextAlign AVert = TTextAlign::Center) const {
+    TTextSettings t;
+    t.Font.Family = UIFontFamily;
+    t.Font.Size = UIFontSize;
+    t.FontColor = TextColor;
+    t.HorzAlign = AHorz;
+    t.VertAlign = AVert;
+    return t;
+  }
+};
+
+TVisualStyle& Style();
+
+}  // namespace ui

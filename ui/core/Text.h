@@ -1,0 +1,65 @@
+// Text settings, the text-measuring service and the visual style's font.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ui/core/Geometry.h"
+
+namespace ui {
+
+enum class TTextAlign : std::uint8_t { Center, Leading, Trailing };
+enum class TTextTrimming : std::uint8_t { None, Character, Word };
+
+using TFontStyles = std::uint8_t;
+namespace TFontStyle {
+inline constexpr TFontStyles Bold = 1 << 0;
+inline constexpr TFontStyles Italic = 1 << 1;
+inline constexpr TFontStyles Underline = 1 << 2;
+inline constexpr TFontStyles StrikeOut = 1 << 3;
+}  // namespace TFontStyle
+
+struct TFont {
+  std::string Family;  // a comma-separated family list; empty means the style's
+  float Size = 12;
+  TFontStyles Style = 0;
+  friend bool operator==(const TFont&, const TFont&) = default;
+};
+
+struct TTextSettings {
+  TFont Font;
+  TAlphaColor FontColor = TAlphaColors::Black;
+  TTextAlign HorzAlign = TTextAlign::Leading;
+  TTextAlign VertAlign = TTextAlign::Center;
+  bool WordWrap = true;
+  TTextTrimming Trimming = TTextTrimming::None;
+  friend bool operator==(const TTextSettings&, const TTextSettings&) = default;
+};
+
+// Which text settings come from the visual style instead of the control.
+using TStyledSettings = std::uint8_t;
+namespace TStyledSetting {
+inline constexpr TStyledSettings Family = 1 << 0;
+inline constexpr TStyledSettings Size = 1 << 1;
+inline constexpr TStyledSettings Style = 1 << 2;
+inline constexpr TStyledSettings FontColor = 1 << 3;
+inline constexpr TStyledSettings Other = 1 << 4;  // alignment, wrapping, trimming
+inline constexpr TStyledSettings All = Family | Size | Style | FontColor | Other;
+}  // namespace TStyledSetting
+
+// Merges a control's own settings with the style's for the styled ones.
+TTextSettings ResolveTextSettings(const TTextSettings& AOwn, TStyledSettings AStyled,
+                                  const TTextSettings& AStyle);
+
+// Measures laid-out text; the painter registers one in the platform services.
+class ITextLayoutService {
+ public:
+  virtual ~ITextLayoutService() = default;
+  // Size of the text laid out with ASettings; AMaxWidth <= 0 or WordWrap off
+  // means one line per paragraph.
+  virtual TSizeF MeasureText(std::u16string_view AText, const TTextSettings& ASettings,
+                             float AMaxWidth) = 0;
+};
+
+}  // namespace ui
