@@ -143,10 +143,15 @@ void TAnimation::Finish() {
   SafeInvoke(OnFinish, this);
 }
 
+// Durations and delays are 32-bit floats while time is a double: 0.3f is a
+// hair above 0.3. Times this close count as reached, so an animation ends on
+// the tick at its nominal end instead of one frame late.
+constexpr double kTimeEpsilon = 1e-6;
+
 void TAnimation::Advance(double ANow) {
   const double elapsed = ANow - FStartTime;
-  if (elapsed < FDelay) return;
-  double t = elapsed - FDelay;
+  if (elapsed + kTimeEpsilon < FDelay) return;
+  double t = std::max(0.0, elapsed - FDelay);
   TWeakRef<TAnimation> self(this);
   if (!FBegun) {
     FBegun = true;
@@ -161,7 +166,7 @@ void TAnimation::Advance(double ANow) {
     if (self) SafeInvoke(OnProcess, this);
     return;
   }
-  if (t >= d) {
+  if (t + kTimeEpsilon >= d) {
     ProcessAnimation(1, true);
     if (self) Finish();
     return;

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ui/core/Element.h"
+#include "ui/core/Shapes.h"
+#include "ui/core/StdCtrls.h"
+
+using namespace ui;
+
+namespace {
+
+// Records its own destruction, so a test can see each element die once.
+class TProbe : public TControl {
+ public:
+  TProbe(TElement* AOwner, std::vector<std::string>& ALog, std::string AName)
+      : TControl(AOwner), FLog(ALog) {
+    SetName(std::move(AName));
+  }
+  ~TProbe() override { FLog.push_back(Name()); }
+
+ private:
+  std::vector<std::string>& FLog;
+};
+
+}  // namespace
+
+TEST(ElementTree, OwnerAndParentMayDifferAndEitherDestroysOnce) {
+  for (bool ownerFirst : {true, false}) {
+    SCOPED_TRACE(ownerFirst ? "owner first" : "parent first");
+    std::vector<std::string> log;
+    auto* owner = new TProbe(nullptr, log, "owner");
+    auto* parent = new TProbe(nullptr, log, "parent");
+    auto* child = new TProbe(owner, log, "child");
+    child->SetParent(parent);
+    ASSERT_EQ(owner->Components().size(), 1u);
+    ASSERT_EQ(parent->Children().size(), 1u);
+
+    delete (ownerFirst ? owner : parent);
+    // An element's own destructor runs before its contents go.
+    EXPECT_EQ(log, (std::vector<std::string>{ownerFirst ? "owner" : "parent", "child"}));
+    TProbe* survivor = ownerFirst ? parent : owner;
+    EXPECT_TRUE(survivor->Children().empty());
+    EXPECT_TRUE(survivor->Components().empty());
+    delete survivor;
+    EXPECT_EQ(log.size(), 3u);
+  }
+}
+
+TEST(ElementTree, DestroyingAnElementDestroysItsWholeSubtreeAndUnlinksIt) {
+  std::vector<std::string> log;
+  auto* root = new TProbe(nullptr, log, "root");
+  auto* mid = new TProbe(root, log, "mid");
+  mid->SetParent(root);
+  auto* leaf = new TProbe(root, log, "leaf");  // owned by root, parented to mid
+  leaf->SetParent(mid);
+  TWeakRef<TControl> weakLeaf(leaf);
+
+  delete mid;
+  EXPECT_EQ(log, (std::vector<std::string>{"mid", "leaf"}));
+  EXPECT_FALSE(weakLeaf);
+  EXPECT_TRUE(root->Children().empty());
+  EXPECT_TRUE(root->Components().empty());
+  delete root;
+}
+
+TEST(ElementTree, ChildDestroyingASiblingDuringTeardownIsSafe) {
+  std::vector<std::string> log;
+  auto* root = new TProbe(nullptr, log, "root");
+  auto* a = new TProbe(nullptr, log, "a");
+  auto* b = new TProbe(nullptr, log, "b");
+  a->SetParent(root);
+  b->SetParent(root);
+  // b's death takes a with it (a closure owning a).
+  struct TKiller : TControl {
+    TElement* Victim;
+    TKiller(TElement* AVictim) : TControl(nullptr), Victim(AVictim) {}
+    ~TKiller() override { delete Victim; }
+  };
+  auto* killer = new TKiller(a);
+  killer->SetParent(root);
+  delete root;
+  EXPECT_EQ(log, (std::vector<std::string>{"root", "a", "b"}));
+}
+
+TEST(ElementTree, ZOrderIsChildOrderAndBringToFrontMovesToTheEnd) {
+  TLayout root(nullptr);
+  auto* a = new TRectangle(&root);
+  auto* b = new TRectangle(&root);
+  auto* c = new TRectangle(&root);
+  for (auto* e : {a, b, c}) e->SetParent(&root);
+  a->BringToFront();
+  EXPECT_EQ(root.Children(), (std::vector<TElement*>{b, c, a}));
+  a->SendToBack();
+  EXPECT_EQ(root.Children(), (std::vector<TElement*>{a, b, c}));
+}
+
+TEST(ElementTree, ReparentingIntoItselfOrADescendantIsRefused) {
+  TLayout root(nullptr);
+  auto* child = new TLayout(&root);
+  child->SetParent(&root);
+  EXPECT_THROW(root.SetParent(child), std::invalid_argument);
+  EXPECT_THROW(root.SetParent(&root), std::invalid_argument);
+  EXPECT_EQ(child->Parent(), &root);
+}
+
+TEST(ElementTree, DefaultsOfTheElementKinds) {
+  TLayout layout(nullptr);
+  TRectangle rect(nullptr);
+  TLabel label(nullptr);
+  TPath path(nullptr);
+  EXPECT_EQ(rect.BoundsRect(), (TRectF{0, 0, 50, 50}));
+  EXPECT_EQ(layout.BoundsRect(), (TRectF{0, 0, 50, 50}));
+  EXPECT_FALSE(layout.HitTest());
+  EXPECT_TRUE(rect.HitTest());
+  EXPECT_TRUE(path.HitTest());
+  EXPECT_FALSE(label.HitTest());
+  EXPECT_TRUE(label.TextSettings().WordWrap);
+  EXPECT_EQ(rect.Fill().Color, TAlphaColors::White);
+  EXPECT_EQ(path.Stroke().Color, TAlphaColors::Black);
+  EXPECT_EQ(path.Stroke().Thickness, 1.0f);
+  EXPECT_EQ(path.WrapMode(), TPathWrapMode::Stretch);
+}
+
+TEST(ElementTree, OpacityMultipliesDownTheTree) {
+  TLayout root(nullptr);
+  auto* mid = new TLayout(&root);
+  auto* leaf = new TRectangle(&root);
+  mid->SetParent(&root);
+  leaf->SetParent(mid);
+  root.SetOpacity(0.5f);
+  mid->SetOpacity(0.5f);
+  leaf->SetOpacity(0.8f);
+  EXPECT_FLOAT_EQ(leaf->AbsoluteOpacity(), 0.2f);
+  leaf->SetOpacity(7);
+  EXPECT_EQ(leaf->Opacity(), 1.0f);
+}

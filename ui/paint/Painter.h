@@ -1,0 +1,48 @@
+// The painter: draws element trees with Cairo, text with Pango. This header
+// names no Cairo or Pango type, so hosts and tests include it freely.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/core/Form.h"
+#include "ui/core/Geometry.h"
+
+namespace ui::paint {
+
+// Registers the painter's text-measuring service with the platform services
+// (labels with AutoSize need it). Safe to call more than once.
+void Install();
+// Releases the painter's font and layout caches and the font library's
+// static data, so that leak checkers see a clean exit. Call last.
+void Shutdown();
+
+// A 32-bit image: premultiplied ARGB, one std::uint32_t per pixel
+// (Cairo's ARGB32 layout), rows of Width pixels.
+struct TBitmap {
+  int Width = 0;
+  int Height = 0;
+  float Scale = 1;  // device pixels per unit
+  std::vector<std::uint32_t> Pixels;
+
+  // Unpremultiplied colour of a device pixel, 0xAARRGGBB.
+  TAlphaColor Pixel(int AX, int AY) const;
+  // The pixel under a point given in units (scaled by Scale).
+  TAlphaColor PixelAt(float AX, float AY) const {
+    return Pixel(static_cast<int>(AX * Scale), static_cast<int>(AY * Scale));
+  }
+  bool SavePng(const std::string& APath) const;
+};
+
+// Paints the form into caller-owned 32-bit pixels (ARGB32 or RGB24 layout,
+// AStride bytes a row) at AScale device pixels per unit. With AClip (in
+// units) only that area is repainted. Reuses cached surfaces and layouts
+// between calls.
+void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride, float AScale,
+               const TRectF* AClip = nullptr);
+
+// Renders the whole form into a new image at the given scale.
+TBitmap RenderForm(TForm& AForm, float AScale = 1);
+
+}  // namespace ui::paint
