@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ TPathData ParseValid(std::string_view svg) {
 struct TPointsCase {
   std::string_view Svg;
   std::vector<TPathPoint> Points;
+  friend void PrintTo(const TPointsCase& c, std::ostream* os) { *os << '"' << c.Svg << '"'; }
 };
 
 class PathDataPoints : public ::testing::TestWithParam<TPointsCase> {};
@@ -135,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TSameCase {
   std::string_view Svg;
   std::string_view Reference;
+  friend void PrintTo(const TSameCase& c, std::ostream* os) { *os << '"' << c.Svg << "\" vs \"" << c.Reference << '"'; }
 };
 
 class PathDataSame : public ::testing::TestWithParam<TSameCase> {};
@@ -176,6 +179,7 @@ struct TBoundsCase {
   std::string_view Name;
   std::string_view Svg;
   TRectF Bounds;
+  friend void PrintTo(const TBoundsCase& c, std::ostream* os) { *os << '"' << c.Svg << '"'; }
 };
 
 class PathDataBounds : public ::testing::TestWithParam<TBoundsCase> {};
@@ -222,6 +226,7 @@ struct TErrorCase {
   std::string_view Svg;
   std::string_view Prefix;  // parses to what must survive
   std::size_t Offset;
+  friend void PrintTo(const TErrorCase& c, std::ostream* os) { *os << '"' << c.Svg << "\" at " << c.Offset; }
 };
 
 class PathDataErrors : public ::testing::TestWithParam<TErrorCase> {};
