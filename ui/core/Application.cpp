@@ -5,6 +5,7 @@
 
 #include "ui/core/Animation.h"
 #include "ui/core/PlatformServices.h"
+#include "ui/core/Style.h"
 
 namespace ui {
 
@@ -31,6 +32,15 @@ void TScreen::AddForm(TForm* AForm) { FForms.push_back(AForm); }
 
 void TScreen::RemoveForm(TForm* AForm) {
   FForms.erase(std::remove(FForms.begin(), FForms.end(), AForm), FForms.end());
+}
+
+TApplication::TApplication() {
+  // Made first so they are destroyed last: forms freed at exit still reach
+  // the screen, the animation timer, the services and the style.
+  Screen();
+  AnimationTimer();
+  TPlatformServices::Current();
+  Style();
 }
 
 TApplication::~TApplication() { DestroyForms(); }

@@ -41,7 +41,7 @@ class TScreen {
 
 class TApplication {
  public:
-  TApplication() = default;
+  TApplication();
   ~TApplication();
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
