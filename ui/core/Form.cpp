@@ -93,8 +93,9 @@ void TForm::Deactivate() {
 // ---------------------------------------------------------------- focus
 
 TControl* TForm::Focused() const {
+  // A control that left the form or was hidden no longer takes keys.
   TControl* c = FFocused.Get();
-  return c && c->Root() == this ? c : nullptr;
+  return c && c->Root() == this && c->IsVisibleInTree() ? c : nullptr;
 }
 
 void TForm::SetFocused(TControl* AControl) {
