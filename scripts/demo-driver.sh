@@ -1,0 +1,131 @@
+# Source-able helpers that drive DemoLumora in an X display as a user would:
+# start it, click where its buttons are, capture the window, read pixels.
+#
+#   source scripts/xvfb-common.sh; source scripts/demo-driver.sh
+#   lumora_start_xvfb || exit 77
+#   demo_start build/demo/DemoLumora || exit 1
+#   demo_click_main 0; demo_wait_pixel 10 300 474848 3 || ...
+#
+# Window-relative coordinates come from the window's layout: the five
+# buttons 241 x 44 stacked from (51, 227); the dialog card 280 x 400 at
+# (31.5, 76) with its button row from x 41.5 to 301.5, y 401 to 451, the
+# buttons right to left in ascending kind order, each 260/n - 5 wide with a
+# 5-unit gap on its right.
+
+DEMO_PID=""
+DEMO_WID=""
+DEMO_SHOT_DIR="${DEMO_SHOT_DIR:-$(mktemp -d)}"
+DEMO_SHOT="$DEMO_SHOT_DIR/current.png"
+
+# demo_start BINARY: starts it and waits (up to 10 s) for its window.
+demo_start() {
+  "$1" &
+  DEMO_PID=$!
+  lumora_on_exit demo_kill
+  local i
+  for ((i = 0; i < 200; i++)); do
+    DEMO_WID="$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1 || true)"
+    [ -n "$DEMO_WID" ] && return 0
+    kill -0 "$DEMO_PID" 2>/dev/null || { echo "DemoLumora exited before showing its window" >&2; return 1; }
+    sleep 0.05
+  done
+  echo "DemoLumora's window did not appear" >&2
+  return 1
+}
+
+demo_kill() {
+  if [ -n "$DEMO_PID" ] && kill -0 "$DEMO_PID" 2>/dev/null; then
+    kill -KILL "$DEMO_PID" 2>/dev/null || true
+    wait "$DEMO_PID" 2>/dev/null || true
+  fi
+  DEMO_PID=""
+}
+
+# demo_stop: asks the program to end (SIGTERM becomes the desktop's quit
+# request) and returns its exit status; kills it after 10 s.
+demo_stop() {
+  local pid="$DEMO_PID" i rc=0
+  [ -n "$pid" ] || return 0
+  kill -TERM "$pid" 2>/dev/null || true
+  for ((i = 0; i < 200; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "DemoLumora did not end on SIGTERM" >&2
+    demo_kill
+    return 124
+  fi
+  wait "$pid" || rc=$?
+  DEMO_PID=""
+  return "$rc"
+}
+
+demo_click() { xdotool mousemove --window "$DEMO_WID" "$1" "$2" click 1; }
+# Parks the pointer on bare background, so no button shows its hover look.
+demo_park_pointer() { xdotool mousemove --window "$DEMO_WID" 335 545; }
+# demo_click_main INDEX: the scenario button INDEX from the top (0..4).
+demo_click_main() { demo_click 171 $((227 + 44 * $1 + 22)); }
+# demo_click_dialog RANK COUNT: the dialog button of ascending kind rank
+# RANK in a row of COUNT (rank 0 is the rightmost).
+demo_click_dialog() {
+  local x
+  x=$(awk -v r="$1" -v n="$2" 'BEGIN { w = 260 / n - 5; printf "%d", 41.5 + 255 - r * (w + 5) - w / 2 }')
+  demo_click "$x" 426
+}
+# Keys go to the window with the keyboard focus (demo_focus gives it).
+demo_key() { xdotool key "$@"; }
+demo_focus() { xdotool windowfocus --sync "$DEMO_WID"; }
+
+# demo_capture [FILE]: the window's pixels as drawn.
+demo_capture() { import -window "$DEMO_WID" "${1:-$DEMO_SHOT}"; }
+
+# demo_pixel X Y [FILE]: RRGGBB of one pixel of the last capture.
+demo_pixel() { convert "${3:-$DEMO_SHOT}" -format "%[hex:p{$1,$2}]" info: | cut -c1-6; }
+
+# demo_near RRGGBB RRGGBB TOLERANCE: each channel within the tolerance.
+demo_near() {
+  local a="$1" b="$2" t="$3" k
+  for k in 0 2 4; do
+    local d=$(( 16#${a:$k:2} - 16#${b:$k:2} ))
+    [ "${d#-}" -le "$t" ] || return 1
+  done
+}
+
+# demo_count COLOUR X Y W H [FILE]: pixels of exactly RRGGBB in the box.
+demo_count() {
+  convert "${6:-$DEMO_SHOT}" -crop "$4x$5+$2+$3" +repage txt:- | grep -ci "#$1" || true
+}
+
+# demo_wait CHECK...: captures until the command CHECK succeeds on the
+# capture, for up to DEMO_WAIT seconds (default 5). A real program paints
+# in its own time, so every look is polled, never slept for.
+demo_wait() {
+  local deadline=$(( $(date +%s%N) + ${DEMO_WAIT:-5} * 1000000000 ))
+  while :; do
+    demo_capture && "$@" && return 0
+    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# Checks to pass to demo_wait.
+demo_pixel_is() { demo_near "$(demo_pixel "$1" "$2")" "$3" "${4:-2}"; }
+demo_pixels_are() {  # X Y RRGGBB X Y RRGGBB ...
+  while [ $# -ge 3 ]; do
+    demo_pixel_is "$1" "$2" "$3" || return 1
+    shift 3
+  done
+}
+# The main window as it stands with no dialog: the three strips, the
+# background, and the five tinted buttons in order.
+demo_main_window_shown() {
+  demo_pixels_are 5 25 479EE4  5 65 479EE4  5 105 479EE4  10 300 EDF0F0  171 540 EDF0F0 \
+    60 249 FFC107  60 293 DC3545  60 337 17A2B8  60 381 28A745  60 425 007BFF
+}
+# A dialog fully open: the window dimmed to 30 % beside the card, the white
+# card, and at least 300 icon pixels in the accent colour RRGGBB.
+demo_dialog_shown() {
+  demo_pixels_are 10 300 474848  335 545 474848  40 100 FFFFFF || return 1
+  [ "$(demo_count "$1" 117 116 109 110)" -ge 300 ]
+}

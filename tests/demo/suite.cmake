@@ -1,0 +1,32 @@
+# The demo's tests: the form reader and the main window headless (demo_tests),
+# plus the real-window, resource and install checks below.
+if(TARGET demo_view)
+  set(demo_test_libs demo_view ui_headless)
+  if(TARGET ui_paint)
+    list(APPEND demo_test_libs ui_paint)
+  endif()
+  lumora_test_suite(demo_tests demo ${demo_test_libs})
+endif()
+
+if(TARGET DemoLumora)
+  add_test(NAME demo.real_window
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real-window-test.sh $<TARGET_FILE:DemoLumora>
+            ${CMAKE_CURRENT_BINARY_DIR}/demo-real-window)
+  set_tests_properties(demo.real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS demo)
+endif()
+
+add_test(NAME demo.windows_resource
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows-resource-test.sh
+          ${PROJECT_SOURCE_DIR}/demo/DemoLumora.rc ${CMAKE_CURRENT_BINARY_DIR}/demo-windows-resource)
+set_tests_properties(demo.windows_resource PROPERTIES SKIP_RETURN_CODE 77 LABELS demo)
+
+if(TARGET demo_view)
+  set(demo_consumer_flags "")
+  if(LUMORA_SANITIZE)
+    set(demo_consumer_flags "-fsanitize=address,undefined")
+  endif()
+  add_test(NAME demo.install_and_find_package
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install-test.sh ${PROJECT_BINARY_DIR}
+            ${CMAKE_CXX_COMPILER} "${demo_consumer_flags}")
+  set_tests_properties(demo.install_and_find_package PROPERTIES TIMEOUT 300 LABELS demo)
+endif()
