@@ -1,0 +1,23 @@
+# The SDL2 host's tests: input translation and the event loop under SDL's
+# offscreen driver (no display needed), and the real-window test on a
+# private Xvfb driven by xdotool and checked with ImageMagick.
+if(LUMORA_GUI AND TARGET ui_sdl)
+  find_package(SDL2 REQUIRED)
+
+  add_executable(sdl_tests ${CMAKE_CURRENT_LIST_DIR}/SdlInputTest.cpp
+                           ${CMAKE_CURRENT_LIST_DIR}/SdlLoopTest.cpp)
+  target_link_libraries(sdl_tests PRIVATE ui_sdl ui_paint SDL2::SDL2 GTest::gtest GTest::gtest_main
+                                          lumora_warnings)
+  gtest_discover_tests(sdl_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS sdl)
+
+  add_executable(sdl_window_probe ${CMAKE_CURRENT_LIST_DIR}/WindowProbe.cpp)
+  target_link_libraries(sdl_window_probe PRIVATE ui_sdl lumora_warnings)
+
+  add_test(NAME sdl.real_window
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run-window-probe.sh $<TARGET_FILE:sdl_window_probe>)
+  set_tests_properties(sdl.real_window PROPERTIES LABELS sdl SKIP_RETURN_CODE 77 TIMEOUT 120)
+  if(LUMORA_SANITIZE)
+    set_property(TEST sdl.real_window APPEND PROPERTY ENVIRONMENT
+                 "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+  endif()
+endif()

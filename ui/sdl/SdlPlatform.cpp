@@ -1,0 +1,560 @@
+#include "ui/sdl/SdlPlatform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ui/core/Animation.h"
+#include "ui/core/PlatformServices.h"
+#include "ui/paint/Painter.h"
+#include "ui/sdl/SdlInput.h"
+
+#if defined(__unix__) && !defined(__APPLE__) && __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#define LUMORA_SDL_X11_ERROR_FILTER 1
+#endif
+
+namespace ui::sdl {
+
+class TSdlFormHost;
+
+struct TSdlPlatform::TImpl {
+  explicit TImpl(TSdlPlatform& AOwner) : Owner(AOwner) {}
+
+  TSdlFormHost* HostOf(Uint32 AWindowId) const;
+  TForm* KeyTarget(Uint32 AWindowId) const;
+  void Dispatch(const SDL_Event& AEvent);
+  void WindowEvent(const SDL_WindowEvent& AEvent);
+  void KeyEvent(const SDL_KeyboardEvent& AEvent, bool ADown);
+  void TextEvent(const SDL_TextInputEvent& AEvent);
+  void PaintDirty();
+  void StartCadence(double AOrigin);
+  double NextFrameTime() const { return CadenceOrigin + (FrameIndex + 1) * FramePeriod; }
+  double RefreshPeriod() const;
+
+  TSdlPlatform& Owner;
+  IPlatform* Previous = nullptr;
+  std::vector<TSdlFormHost*> Hosts;
+  Uint32 WakeEventType = 0;
+  SDL_threadID LoopThread = 0;
+  bool HasVirtualKeyboard = false;
+  // Under the offscreen and dummy drivers no window ever gets focus from
+  // the system, so a shown form is made active the way a desktop would.
+  bool SystemFocus = true;
+  // Frame cadence: frames fall on Origin + k * Period from the start of the
+  // animations, whatever the work per frame costs, so none drifts or bunches.
+  bool Animating = false;
+  double CadenceOrigin = 0;
+  double FramePeriod = 1.0 / 60;
+  long long FrameIndex = 0;
+  // The space bar reaches the focused control as a key press; SDL then
+  // also sends it as text, which must not press a button a second time.
+  bool SwallowSpaceText = false;
+};
+
+namespace {
+
+// The animation timer must never run backwards, also when a frame was
+// ticked a hair before the clock reached its slot.
+double TimerNow() { return std::max(TSdlPlatform::Now(), AnimationTimer().Now()); }
+
+int RoundUnits(float AValue) { return std::max(1, static_cast<int>(std::lround(AValue))); }
+
+class TSdlVirtualKeyboard : public IFMXVirtualKeyboardService {
+ public:
+  bool ShowVirtualKeyboard(TControl*) override {
+    SDL_StartTextInput();
+    return true;
+  }
+  bool HideVirtualKeyboard() override {
+    SDL_StopTextInput();
+    return true;
+  }
+  bool IsVirtualKeyboardVisible() const override {
+    SDL_Window* w = SDL_GetKeyboardFocus();
+    return w && SDL_IsScreenKeyboardShown(w);
+  }
+};
+
+#ifdef LUMORA_SDL_X11_ERROR_FILTER
+// SDL's X11 driver wakes its own wait by sending a message to a window over
+// a second connection. When the window is destroyed before the server got
+// to that message, the server answers BadWindow, and Xlib's default handler
+// ends the process, typically as SDL closes its connections at shut-down.
+// Only that error is ignored; every other one goes to the handler that was
+// there before. The filter goes in before SDL starts, so that SDL keeps it
+// as the handler it restores when it quits.
+void* GX11Library = nullptr;
+XErrorHandler (*GSetErrorHandler)(XErrorHandler) = nullptr;
+XErrorHandler GPreviousXErrorHandler = nullptr;
+
+int FilterStaleWakeUps(Display* ADisplay, XErrorEvent* AError) {
+  if (AError->error_code == BadWindow && AError->request_code == 25 /* X_SendEvent */) return 0;
+  return GPreviousXErrorHandler ? GPreviousXErrorHandler(ADisplay, AError) : 0;
+}
+
+void InstallX11ErrorFilter() {
+  // The same library SDL loads; absent on systems without X11.
+  GX11Library = dlopen("libX11.so.6", RTLD_LAZY);
+  if (!GX11Library) return;
+  GSetErrorHandler =
+      reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(dlsym(GX11Library, "XSetErrorHandler"));
+  if (GSetErrorHandler) GPreviousXErrorHandler = GSetErrorHandler(&FilterStaleWakeUps);
+}
+
+void RemoveX11ErrorFilter() {
+  if (GSetErrorHandler) GSetErrorHandler(GPreviousXErrorHandler);
+  GSetErrorHandler = nullptr;
+  GPreviousXErrorHandler = nullptr;
+  if (GX11Library) dlclose(GX11Library);
+  GX11Library = nullptr;
+}
+#endif
+
+}  // namespace
+
+// ---------------------------------------------------------------- form host
+
+class TSdlFormHost final : public IFormHost {
+ public:
+  TSdlFormHost(TSdlPlatform::TImpl& APlatform, TForm& AForm) : FPlatform(&APlatform), FForm(AForm) {
+    // Hidden until Show, so that caption and size changes before it never
+    // flash on the screen.
+    FWindow = SDL_CreateWindow(Utf16ToUtf8(AForm.Caption()).c_str(), SDL_WINDOWPOS_UNDEFINED,
+                               SDL_WINDOWPOS_UNDEFINED, RoundUnits(AForm.ClientWidth()),
+                               RoundUnits(AForm.ClientHeight()),
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!FWindow) throw std::runtime_error(std::string("SDL_CreateWindow: ") + SDL_GetError());
+    FWindowId = SDL_GetWindowID(FWindow);
+    FPlatform->Hosts.push_back(this);
+  }
+
+  ~TSdlFormHost() override {
+    if (FPlatform) {
+      auto& hosts = FPlatform->Hosts;
+      hosts.erase(std::remove(hosts.begin(), hosts.end(), this), hosts.end());
+    }
+    Detach();
+  }
+  TSdlFormHost(const TSdlFormHost&) = delete;
+  TSdlFormHost& operator=(const TSdlFormHost&) = delete;
+
+  // The platform goes away before this form: let go of SDL while it lives.
+  void Detach() {
+    if (FStaging) SDL_FreeSurface(FStaging);
+    FStaging = nullptr;
+    if (FWindow) SDL_DestroyWindow(FWindow);
+    FWindow = nullptr;
+    FPlatform = nullptr;
+  }
+
+  TForm& Form() const { return FForm; }
+  Uint32 WindowId() const { return FWindowId; }
+
+  void Show() override {
+    if (!FWindow) return;
+    SDL_ShowWindow(FWindow);
+    if (FPlatform && !FPlatform->SystemFocus) FForm.Activate();
+  }
+  void Hide() override {
+    if (FWindow) SDL_HideWindow(FWindow);
+  }
+  // The loop looks at every form's dirty area before it waits.
+  void Invalidate() override {}
+  void CaptionChanged() override {
+    if (FWindow) SDL_SetWindowTitle(FWindow, Utf16ToUtf8(FForm.Caption()).c_str());
+  }
+  void ClientSizeChanged() override {
+    if (!FWindow || FSyncingSize) return;
+    SDL_SetWindowSize(FWindow, RoundUnits(FForm.ClientWidth()), RoundUnits(FForm.ClientHeight()));
+    FContentValid = false;
+  }
+  float Scale() const override {
+    if (FContentValid) return FScale;
+    if (!FWindow) return 1;
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(FWindow, &w, &h);
+    SDL_GetWindowSizeInPixels(FWindow, &pw, &ph);
+    return w > 0 && pw > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
+  }
+
+  // The window was uncovered. Its surface still holds the last frame, so
+  // showing that again is enough unless nothing valid was drawn yet.
+  void Exposed() {
+    if (!FWindow) return;
+    if (FContentValid && !FForm.NeedsPaint()) SDL_UpdateWindowSurface(FWindow);
+    else FContentValid = false;
+  }
+
+  // The system resized the window (or moved it to a display of another
+  // scale): the form follows, and the new surface needs a whole frame.
+  void WindowResized() {
+    if (!FWindow) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(FWindow, &w, &h);
+    FSyncingSize = true;
+    if (RoundUnits(FForm.ClientWidth()) != w || RoundUnits(FForm.ClientHeight()) != h)
+      FForm.SetClientSize(static_cast<float>(w), static_cast<float>(h));
+    FSyncingSize = false;
+    FContentValid = false;
+  }
+
+  // Paints what changed (everything when the surface is new) straight into
+  // the window's surface and presents only that area. Returns whether a
+  // frame reached the window.
+  bool Paint() {
+    if (!FWindow || !FForm.Showing()) {
+      FForm.TakeDirtyRect();
+      return false;
+    }
+    if (FContentValid && !FForm.NeedsPaint()) return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(FWindow);
+    if (!surface || surface->w <= 0 || surface->h <= 0) {
+      FForm.TakeDirtyRect();
+      return false;
+    }
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(FWindow, &ww, &wh);
+    const float scale = ww > 0 ? static_cast<float>(surface->w) / static_cast<float>(ww) : 1.0f;
+    if (surface->w != FPaintedWidth || surface->h != FPaintedHeight || scale != FScale)
+      FContentValid = false;
+    FScale = scale;
+    const TRectF dirty = FForm.TakeDirtyRect();
+
+    // The changed area in whole device pixels; the painter gets exactly that
+    // area back in units so that painting and presenting agree.
+    SDL_Rect r{0, 0, surface->w, surface->h};
+    if (FContentValid) {
+      const int x0 = std::max(0, static_cast<int>(std::floor(dirty.Left * scale)));
+      const int y0 = std::max(0, static_cast<int>(std::floor(dirty.Top * scale)));
+      const int x1 = std::min(surface->w, static_cast<int>(std::ceil(dirty.Right * scale)));
+      const int y1 = std::min(surface->h, static_cast<int>(std::ceil(dirty.Bottom * scale)));
+      if (x1 <= x0 || y1 <= y0) return false;
+      r = {x0, y0, x1 - x0, y1 - y0};
+    }
+    const TRectF clip{static_cast<float>(r.x) / scale, static_cast<float>(r.y) / scale,
+                      static_cast<float>(r.x + r.w) / scale, static_cast<float>(r.y + r.h) / scale};
+    const TRectF* clipArg = FContentValid ? &clip : nullptr;
+
+    if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
+      // Byte for byte the painter's RGB24 layout: draw in place.
+      if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+      ui::paint::PaintForm(FForm, surface->pixels, surface->w, surface->h, surface->pitch, scale,
+                           ui::paint::TPixelFormat::RGB24, clipArg);
+      if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+      // Any other window format: draw into an RGB24 image and let SDL convert.
+      if (!FStaging || FStaging->w != surface->w || FStaging->h != surface->h) {
+        if (FStaging) SDL_FreeSurface(FStaging);
+        FStaging = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                                  SDL_PIXELFORMAT_RGB888);
+        if (!FStaging) return false;
+        clipArg = nullptr;  // a new image holds nothing yet
+      }
+      ui::paint::PaintForm(FForm, FStaging->pixels, FStaging->w, FStaging->h, FStaging->pitch,
+                           scale, ui::paint::TPixelFormat::RGB24, clipArg);
+      SDL_Rect to = r;
+      SDL_BlitSurface(FStaging, &r, surface, &to);
+    }
+    SDL_UpdateWindowSurfaceRects(FWindow, &r, 1);
+    FPaintedWidth = surface->w;
+    FPaintedHeight = surface->h;
+    FContentValid = true;
+    return true;
+  }
+
+ private:
+  TSdlPlatform::TImpl* FPlatform;
+  TForm& FForm;
+  SDL_Window* FWindow = nullptr;
+  Uint32 FWindowId = 0;
+  SDL_Surface* FStaging = nullptr;
+  int FPaintedWidth = 0;
+  int FPaintedHeight = 0;
+  float FScale = 1;
+  bool FContentValid = false;
+  bool FSyncingSize = false;
+};
+
+// ---------------------------------------------------------------- platform
+
+TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
+  // Without this SDL backs the window surface with an OpenGL texture, which
+  // on software GL costs start-up time, memory and threads for nothing.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A desktop program, not a game: the screen saver may run, a compositor
+  // may compose, and closing a window is the form's decision.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+#if defined(_WIN32) && defined(SDL_HINT_WINDOWS_DPI_AWARENESS)
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+#endif
+#if defined(_WIN32) && defined(SDL_HINT_WINDOWS_DPI_SCALING)
+  // Window sizes and pointer positions in device-independent units.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+#endif
+#ifdef LUMORA_SDL_X11_ERROR_FILTER
+  InstallX11ErrorFilter();
+#endif
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+#ifdef LUMORA_SDL_X11_ERROR_FILTER
+    RemoveX11ErrorFilter();
+#endif
+    throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
+  }
+  FImpl->WakeEventType = SDL_RegisterEvents(1);
+  FImpl->LoopThread = SDL_ThreadID();
+  if (const char* driver = SDL_GetCurrentVideoDriver()) {
+    const std::string name = driver;
+    FImpl->SystemFocus = name != "offscreen" && name != "dummy";
+  }
+  if (SDL_HasScreenKeyboardSupport()) {
+    TPlatformServices::Current().AddPlatformService<IFMXVirtualKeyboardService>(
+        std::make_shared<TSdlVirtualKeyboard>());
+    FImpl->HasVirtualKeyboard = true;
+  }
+  FImpl->Previous = Application().Platform();
+  Application().SetPlatform(this);
+  ui::paint::Install();
+  AnimationTimer().SetNow(Now());
+  AnimationTimer().OnActivity = [this] {
+    if (!FImpl->Animating) FImpl->StartCadence(AnimationTimer().Now());
+    WakeUp();
+  };
+}
+
+TSdlPlatform::~TSdlPlatform() {
+  AnimationTimer().OnActivity = nullptr;
+  Application().DestroyForms();
+  // Forms the application does not own may outlive the platform; their
+  // windows may not outlive SDL.
+  for (TSdlFormHost* host : std::vector<TSdlFormHost*>(FImpl->Hosts)) host->Detach();
+  FImpl->Hosts.clear();
+  if (FImpl->HasVirtualKeyboard)
+    TPlatformServices::Current().RemovePlatformService<IFMXVirtualKeyboardService>();
+  if (Application().Platform() == this) Application().SetPlatform(FImpl->Previous);
+  SDL_Quit();
+#ifdef LUMORA_SDL_X11_ERROR_FILTER
+  RemoveX11ErrorFilter();
+#endif
+  ui::paint::Shutdown();
+}
+
+double TSdlPlatform::Now() {
+  static const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  return static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+}
+
+double TSdlPlatform::FrameRate() const { return 1.0 / FImpl->RefreshPeriod(); }
+
+std::unique_ptr<IFormHost> TSdlPlatform::CreateFormHost(TForm& AForm) {
+  return std::make_unique<TSdlFormHost>(*FImpl, AForm);
+}
+
+void TSdlPlatform::WakeUp() {
+  // On the loop's own thread the loop is not waiting: it looks at the
+  // application and the timer again before it blocks. An event pushed from
+  // here would make SDL's X11 driver post a wake-up message to a window
+  // that may be destroyed before the server delivers it (a fatal X error).
+  if (SDL_ThreadID() == FImpl->LoopThread) return;
+  SDL_Event e{};
+  e.type = FImpl->WakeEventType;
+  SDL_PushEvent(&e);
+}
+
+void TSdlPlatform::RunLoop() {
+  TImpl& p = *FImpl;
+  AnimationTimer().SetNow(TimerNow());
+  while (!Application().Terminated()) {
+    // 1. Whatever changed reaches the windows before the loop waits; the
+    //    first frame goes out here, right after the main form was shown.
+    p.PaintDirty();
+
+    // 2. Wait: for ever while nothing runs (no polling), else until the
+    //    next frame slot or an event, whichever comes first.
+    SDL_Event e;
+    bool got = false;
+    bool frameDue = false;
+    double due = 0;
+    if (AnimationTimer().HasRunning()) {
+      if (!p.Animating) p.StartCadence(AnimationTimer().Now());
+      due = p.NextFrameTime();
+      const double wait = due - Now();
+      if (wait > 0)
+        got = SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(wait * 1000))) == 1;
+      else
+        got = SDL_PollEvent(&e) == 1;
+      // SDL's timeout counts whole milliseconds and may end one early.
+      frameDue = Now() >= due - 0.001;
+    } else {
+      p.Animating = false;
+      got = SDL_WaitEvent(&e) == 1;
+    }
+
+    // 3. Events, with the timer's clock set to the time they arrived, so
+    //    that an animation they start counts from now.
+    if (got) {
+      AnimationTimer().SetNow(TimerNow());
+      p.Dispatch(e);
+      while (!Application().Terminated() && SDL_PollEvent(&e)) p.Dispatch(e);
+    }
+
+    // 4. The frame: advance the animations; step 1 paints what they changed.
+    if (frameDue && !Application().Terminated() && AnimationTimer().HasRunning()) {
+      const double now = std::max(TimerNow(), due);
+      p.FrameIndex = std::max(p.FrameIndex + 1, static_cast<long long>(std::floor(
+                                                    (now - p.CadenceOrigin) / p.FramePeriod + 1e-6)));
+      try {
+        AnimationTimer().Tick(now);
+      } catch (...) {
+        Application().HandleException(std::current_exception());
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- loop parts
+
+TSdlFormHost* TSdlPlatform::TImpl::HostOf(Uint32 AWindowId) const {
+  for (TSdlFormHost* h : Hosts)
+    if (h->WindowId() == AWindowId) return h;
+  return nullptr;
+}
+
+TForm* TSdlPlatform::TImpl::KeyTarget(Uint32 AWindowId) const {
+  if (TSdlFormHost* h = HostOf(AWindowId)) return &h->Form();
+  return Screen().ActiveForm();
+}
+
+double TSdlPlatform::TImpl::RefreshPeriod() const {
+  int display = 0;
+  if (!Hosts.empty()) {
+    if (SDL_Window* w = SDL_GetWindowFromID(Hosts.front()->WindowId()))
+      display = std::max(0, SDL_GetWindowDisplayIndex(w));
+  }
+  SDL_DisplayMode mode{};
+  if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 24 &&
+      mode.refresh_rate <= 500)
+    return 1.0 / mode.refresh_rate;
+  return 1.0 / 60;
+}
+
+void TSdlPlatform::TImpl::StartCadence(double AOrigin) {
+  Animating = true;
+  CadenceOrigin = AOrigin;
+  FrameIndex = 0;
+  FramePeriod = RefreshPeriod();
+}
+
+void TSdlPlatform::TImpl::PaintDirty() {
+  bool presented = false;
+  for (TSdlFormHost* h : Hosts) {
+    try {
+      presented = h->Paint() || presented;
+    } catch (...) {
+      Application().HandleException(std::current_exception());
+    }
+  }
+  if (presented && Owner.OnFramePresented) Owner.OnFramePresented(Now());
+}
+
+void TSdlPlatform::TImpl::Dispatch(const SDL_Event& AEvent) {
+  try {
+    switch (AEvent.type) {
+      case SDL_QUIT:  // a signal or the system asking the program to end
+        Application().Terminate();
+        break;
+      case SDL_WINDOWEVENT:
+        WindowEvent(AEvent.window);
+        break;
+      // Pointer positions come in window units, which are the form's client
+      // units: SDL reports points, not pixels, for high-DPI windows.
+      case SDL_MOUSEMOTION:
+        if (TSdlFormHost* h = HostOf(AEvent.motion.windowID))
+          h->Form().MouseMove(ShiftFromSdl(static_cast<std::uint16_t>(SDL_GetModState()),
+                                           AEvent.motion.state),
+                              static_cast<float>(AEvent.motion.x),
+                              static_cast<float>(AEvent.motion.y));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const SDL_MouseButtonEvent& b = AEvent.button;
+        const auto button = ButtonFromSdl(b.button);
+        TSdlFormHost* h = HostOf(b.windowID);
+        if (!button || !h) break;
+        TShiftState shift = ShiftFromSdl(static_cast<std::uint16_t>(SDL_GetModState()),
+                                         SDL_GetMouseState(nullptr, nullptr));
+        const float x = static_cast<float>(b.x), y = static_cast<float>(b.y);
+        if (AEvent.type == SDL_MOUSEBUTTONDOWN) {
+          if (b.clicks == 2) shift |= TShift::Double;
+          h->Form().MouseDown(*button, shift, x, y);
+        } else {
+          h->Form().MouseUp(*button, shift, x, y);
+        }
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        KeyEvent(AEvent.key, AEvent.type == SDL_KEYDOWN);
+        break;
+      case SDL_TEXTINPUT:
+        TextEvent(AEvent.text);
+        break;
+      default:
+        break;  // the wake-up event and everything the layer does not use
+    }
+  } catch (...) {
+    Application().HandleException(std::current_exception());
+  }
+}
+
+void TSdlPlatform::TImpl::WindowEvent(const SDL_WindowEvent& AEvent) {
+  TSdlFormHost* h = HostOf(AEvent.windowID);
+  if (!h) return;
+  TForm& form = h->Form();
+  switch (AEvent.event) {
+    case SDL_WINDOWEVENT_CLOSE: form.Close(); break;  // may free the form and its host
+    case SDL_WINDOWEVENT_FOCUS_GAINED: form.Activate(); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: form.Deactivate(); break;
+    case SDL_WINDOWEVENT_LEAVE: form.MouseLeave(); break;
+    case SDL_WINDOWEVENT_EXPOSED: h->Exposed(); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED: h->WindowResized(); break;
+    default: break;
+  }
+}
+
+void TSdlPlatform::TImpl::KeyEvent(const SDL_KeyboardEvent& AEvent, bool ADown) {
+  TForm* form = KeyTarget(AEvent.windowID);
+  const TKey key = KeyFromSdl(AEvent.keysym.sym);
+  if (ADown) SwallowSpaceText = key == vk::Space;
+  if (!form || key == 0) return;
+  const TShiftState shift =
+      ShiftFromSdl(AEvent.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
+  const char16_t keyChar = key == vk::Space ? u' ' : 0;
+  if (ADown) form->KeyDown(key, keyChar, shift);
+  else form->KeyUp(key, keyChar, shift);
+}
+
+void TSdlPlatform::TImpl::TextEvent(const SDL_TextInputEvent& AEvent) {
+  const std::u16string text = Utf8ToUtf16(AEvent.text);
+  const bool swallow = SwallowSpaceText && text == u" ";
+  SwallowSpaceText = false;
+  if (swallow) return;
+  TWeakRef<TForm> form(KeyTarget(AEvent.windowID));
+  const TShiftState shift = ShiftFromSdl(static_cast<std::uint16_t>(SDL_GetModState()),
+                                         SDL_GetMouseState(nullptr, nullptr));
+  // Typed characters arrive as key presses without a key code.
+  for (char16_t c : text) {
+    if (!form) break;
+    form->KeyDown(0, c, shift);
+  }
+}
+
+}  // namespace ui::sdl
