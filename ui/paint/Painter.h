@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/core/Form.h"
 #include "ui/core/Geometry.h"
+#include "ui/core/Text.h"
 
 namespace ui::paint {
 
@@ -42,7 +44,17 @@ struct TBitmap {
 void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride, float AScale,
                const TRectF* AClip = nullptr);
 
+// Layout of caller-owned pixels. RGB24 is ARGB32 with the top byte unused
+// (an SDL RGB888 window surface).
+enum class TPixelFormat : std::uint8_t { ARGB32, RGB24 };
+void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride, float AScale,
+               TPixelFormat AFormat, const TRectF* AClip = nullptr);
+
 // Renders the whole form into a new image at the given scale.
 TBitmap RenderForm(TForm& AForm, float AScale = 1);
+
+// Family name of the font the painter actually uses for the text with these
+// settings (the first one of the family list the system has, for example).
+std::string UsedFontFamily(std::u16string_view AText, const TTextSettings& ASettings);
 
 }  // namespace ui::paint

@@ -1,0 +1,452 @@
+#include "dialogs/Tovik.Fmx.Dialogs.h"
+
+#include <algorithm>
+
+#include "ui/core/Animation.h"
+#include "ui/core/Application.h"
+#include "ui/core/Element.h"
+#include "ui/core/Form.h"
+#include "ui/core/PlatformServices.h"
+#include "ui/core/Shapes.h"
+#include "ui/core/StdCtrls.h"
+
+namespace Tovik::Fmx::Dialogs {
+
+using ui::TAlignLayout;
+using ui::TAnimationType;
+using ui::TBrushKind;
+using ui::TInterpolationType;
+
+// ------------------------------------------------------------------ catalogue
+
+namespace {
+struct TTypeLook {
+  TAlphaColor Accent;
+  std::string_view Icon;
+};
+constexpr std::array<TTypeLook, kDialogTypeCount> kTypeLooks{{
+    {ColorWarning, IconWarning},
+    {ColorError, IconError},
+    {ColorInformation, IconInformation},
+    {ColorConfirmation, IconConfirmation},
+    {ColorCustom, IconCustom},
+}};
+}  // namespace
+
+std::optional<TAlphaColor> AccentColor(TMsgDlgType AType) {
+  if (AType >= kDialogTypeCount) return std::nullopt;
+  return kTypeLooks[AType].Accent;
+}
+
+std::string_view IconPathData(TMsgDlgType AType) {
+  if (AType >= kDialogTypeCount) return {};
+  return kTypeLooks[AType].Icon;
+}
+
+std::vector<TMsgDlgBtn> ButtonList(TMsgDlgButtons AButtons) {
+  std::vector<TMsgDlgBtn> kinds;
+  for (int ordinal = 0; ordinal < kButtonKindCount; ++ordinal) {
+    const auto kind = static_cast<TMsgDlgBtn>(ordinal);
+    if (AButtons.Contains(kind)) kinds.push_back(kind);
+  }
+  return kinds;
+}
+
+// ------------------------------------------------------------------ registry
+
+namespace detail {
+
+// Every dialog object alive, so that program end can free the ones nobody
+// answered. Each entry also carries what the dialog's handlers need to
+// notice that the dialog, or its elements, have gone.
+struct TLiveDialog {
+  TTovikMessageDialog* Dialog = nullptr;
+  // Cleared when the dialog is freed; the handlers bound to its elements
+  // hold it, because the elements may outlive the dialog (module shut-down
+  // while the window still exists).
+  std::shared_ptr<bool> Alive;
+  // The window owns these; it may destroy them while the dialog lives.
+  ui::TWeakRef<ui::TRectangle> Backdrop;
+  ui::TWeakRef<ui::TLayout> Layer;
+};
+
+class TDialogRegistry {
+ public:
+  TDialogRegistry() = default;
+  TDialogRegistry(const TDialogRegistry&) = delete;
+  TDialogRegistry& operator=(const TDialogRegistry&) = delete;
+  // Module shut-down at program end.
+  ~TDialogRegistry() { FreeAll(); }
+
+  TLiveDialog& Add(TTovikMessageDialog* ADialog) {
+    FLive.push_back({ADialog, std::make_shared<bool>(true), {}, {}});
+    return FLive.back();
+  }
+
+  TLiveDialog* Find(const TTovikMessageDialog* ADialog) {
+    auto it = std::find_if(FLive.begin(), FLive.end(),
+                           [ADialog](const TLiveDialog& e) { return e.Dialog == ADialog; });
+    return it == FLive.end() ? nullptr : &*it;
+  }
+
+  // The dialog is about to be deleted: it leaves the list first, so nothing
+  // reached from its destruction can find it again.
+  void Forget(const TTovikMessageDialog* ADialog) {
+    auto it = std::find_if(FLive.begin(), FLive.end(),
+                           [ADialog](const TLiveDialog& e) { return e.Dialog == ADialog; });
+    if (it == FLive.end()) return;
+    *it->Alive = false;
+    FLive.erase(it);
+    if (Current == ADialog) Current = nullptr;
+  }
+
+  // Newest first, one at a time: freeing a dialog releases its callable,
+  // whose destruction runs the caller's code. No element is touched.
+  void FreeAll() {
+    while (!FLive.empty()) {
+      TTovikMessageDialog* dialog = FLive.back().Dialog;
+      Forget(dialog);
+      delete dialog;
+    }
+    Current = nullptr;
+  }
+
+  std::size_t Count() const { return FLive.size(); }
+
+  TTovikMessageDialog* Current = nullptr;
+
+ private:
+  std::vector<TLiveDialog> FLive;
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::TLiveDialog;
+
+detail::TDialogRegistry& Registry() {
+  static detail::TDialogRegistry registry;
+  return registry;
+}
+
+// Binds a handler of the dialog as an element event. The element may call
+// it after the dialog was freed at shut-down; then it does nothing.
+template <class... A>
+auto Bind(TTovikMessageDialog* ADialog, void (TTovikMessageDialog::*AMethod)(A...)) {
+  TLiveDialog* entry = Registry().Find(ADialog);
+  std::shared_ptr<bool> alive = entry ? entry->Alive : std::make_shared<bool>(false);
+  return [ADialog, AMethod, alive = std::move(alive)](A... AArgs) {
+    if (*alive) (ADialog->*AMethod)(AArgs...);
+  };
+}
+
+bool TreeAlive(const TTovikMessageDialog* ADialog) {
+  const TLiveDialog* entry = Registry().Find(ADialog);
+  return entry && entry->Backdrop && entry->Layer;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ dialog
+
+TDialogElements TTovikMessageDialog::Elements() const {
+  return {Layout,        LayoutBtn, LayoutIcone, Fundo,      RectMsg,    RectBtn1,      LabelMensagem,
+          LabelBtn1,     LabelIcon, AnimIconeH,  AnimIconeW, AnimacaoFundo, AnimacaoLayout};
+}
+
+void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
+                                    TCloseDialogProc ACloseDialogProc) {
+  ui::TForm* host = ui::Screen().ActiveForm();
+  TLiveDialog* entry = Registry().Find(this);
+  if (!host || !entry) return;
+
+  // 1. The caller's callable and the backdrop's target opacity.
+  if (ACloseDialogProc) FCloseDialogProc = std::move(ACloseDialogProc);
+  FBackgroundOpacity = 0.7f;
+
+  // 2. Backdrop: covers the window and, once visible, takes every press
+  // aimed at what lies beneath.
+  Fundo = new ui::TRectangle(host);
+  Fundo->SetOpacity(0);
+  Fundo->SetParent(host);
+  Fundo->SetAlign(TAlignLayout::Contents);
+  Fundo->SetFill({TBrushKind::Solid, 0xFF000000});
+  Fundo->SetStroke({TBrushKind::Solid, 0xAE000000, 1});
+  Fundo->SetVisible(false);
+  entry->Backdrop.Reset(Fundo);
+
+  // 3. Backdrop fade.
+  AnimacaoFundo = new ui::TFloatAnimation(Fundo);
+  AnimacaoFundo->SetParent(Fundo);
+  AnimacaoFundo->SetStartValue(0);
+  AnimacaoFundo->SetStopValue(FBackgroundOpacity);
+  AnimacaoFundo->SetDuration(0.5f);
+  AnimacaoFundo->SetDelay(0);
+  AnimacaoFundo->SetLoop(false);
+  AnimacaoFundo->SetPropertyName("Opacity");
+  AnimacaoFundo->SetAnimationType(TAnimationType::InOut);
+  AnimacaoFundo->SetInterpolation(TInterpolationType::Linear);
+
+  // 4. Panel layer: does not hit-test, so presses on its empty parts land
+  // on the backdrop.
+  Layout = new ui::TLayout(host);
+  Layout->SetOpacity(0);
+  Layout->SetParent(host);
+  Layout->SetAlign(TAlignLayout::Contents);
+  Layout->SetVisible(false);
+  entry->Layer.Reset(Layout);
+
+  // 5. Layer fade.
+  AnimacaoLayout = new ui::TFloatAnimation(Layout);
+  AnimacaoLayout->SetParent(Layout);
+  AnimacaoLayout->SetStartValue(0);
+  AnimacaoLayout->SetStopValue(1);
+  AnimacaoLayout->SetDuration(0.3f);
+  AnimacaoLayout->SetDelay(0.2f);
+  AnimacaoLayout->SetLoop(false);
+  AnimacaoLayout->SetPropertyName("Opacity");
+  AnimacaoLayout->SetAnimationType(TAnimationType::InOut);
+  AnimacaoLayout->SetInterpolation(TInterpolationType::Linear);
+
+  // 6. Card.
+  RectMsg = new ui::TRectangle(Layout);
+  RectMsg->SetOpacity(1);
+  RectMsg->SetFill({TBrushKind::Solid, 0xFFFFFFFF});
+  RectMsg->SetParent(Layout);
+  RectMsg->SetAlign(TAlignLayout::Center);
+  RectMsg->SetWidth(280);
+  RectMsg->SetHeight(400);
+  RectMsg->SetVisible(true);
+  RectMsg->SetStrokeKind(TBrushKind::None);
+  RectMsg->SetXRadius(6);
+  RectMsg->SetYRadius(6);
+  RectMsg->SetCorners(ui::TCorner::All);
+
+  // 7. Icon band.
+  LayoutIcone = new ui::TLayout(RectMsg);
+  LayoutIcone->SetOpacity(1);
+  LayoutIcone->SetParent(RectMsg);
+  LayoutIcone->SetAlign(TAlignLayout::MostTop);
+  LayoutIcone->SetVisible(true);
+  LayoutIcone->SetHeight(110);
+  LayoutIcone->SetMargins({0, 40, 0, 0});
+
+  // 8. Icon; its outline stays the shape default (solid black, one unit).
+  LabelIcon = new ui::TPath(LayoutIcone);
+  LabelIcon->SetParent(LayoutIcone);
+  LabelIcon->SetVisible(true);
+  LabelIcon->SetAlign(TAlignLayout::Center);
+  LabelIcon->SetHeight(110);
+  LabelIcon->SetWidth(110);
+
+  // 9. Icon growth.
+  auto makeGrowth = [this](const char* AProperty) {
+    auto* growth = new ui::TFloatAnimation(LabelIcon);
+    growth->SetParent(LabelIcon);
+    growth->SetPropertyName(AProperty);
+    growth->SetDelay(0);
+    growth->SetStartValue(0);
+    growth->SetStopValue(110);
+    growth->SetDuration(0.5f);
+    growth->SetAnimationType(TAnimationType::In);
+    growth->SetInterpolation(TInterpolationType::Exponential);
+    return growth;
+  };
+  AnimIconeH = makeGrowth("Height");
+  AnimIconeW = makeGrowth("Width");
+
+  // 10. Message: owned by the window, placed in the card, so it dies with
+  // the card.
+  LabelMensagem = new ui::TLabel(host);
+  LabelMensagem->SetParent(RectMsg);
+  LabelMensagem->SetAlign(TAlignLayout::Client);
+  LabelMensagem->SetMargins({20, 20, 20, 0});
+  LabelMensagem->SetFontSize(15);
+  LabelMensagem->SetFontColor(0xFF848484);
+  LabelMensagem->SetHorzTextAlign(ui::TTextAlign::Center);
+  LabelMensagem->SetVertTextAlign(ui::TTextAlign::Leading);
+  LabelMensagem->SetStyledSettings(ui::TStyledSetting::Family | ui::TStyledSetting::Style);
+  LabelMensagem->SetText(u"Sua mensagem foi enviada com sucesso");
+  LabelMensagem->SetTrimming(ui::TTextTrimming::None);
+
+  // 11. Button strip.
+  LayoutBtn = new ui::TLayout(host);
+  LayoutBtn->SetParent(RectMsg);
+  LayoutBtn->SetAlign(TAlignLayout::Bottom);
+  LayoutBtn->SetHeight(50);
+  LayoutBtn->SetMargins({10, 0, 10, 25});
+
+  // 12. Type: an unknown one leaves the icon empty.
+  if (const auto accent = AccentColor(ADlgType)) {
+    LabelIcon->SetFillColor(*accent);
+    LabelIcon->SetData(IconPathData(ADlgType));
+  }
+  FDlgType = ADlgType;
+
+  // 13. Buttons share the strip's width (260) less a 5-unit gap each.
+  const std::vector<TMsgDlgBtn> kinds = ButtonList(AButtons);
+  if (kinds.empty()) return;
+  const float width = LayoutBtn->Width() / static_cast<float>(kinds.size()) - 5;
+
+  // 14. One button per kind, ascending. The property order matters: the
+  // strip lays its right-aligned children out again after the alignment,
+  // the width and the margin are set, and the order of the buttons follows
+  // from where each one stands at those moments.
+  for (const TMsgDlgBtn kind : kinds) {
+    RectBtn1 = new ui::TRectangle(host);
+    RectBtn1->SetOpacity(1);
+    RectBtn1->SetFill({TBrushKind::Solid, ColorCustom});
+    RectBtn1->SetParent(LayoutBtn);
+    RectBtn1->SetAlign(TAlignLayout::Right);
+    RectBtn1->SetWidth(width);
+    RectBtn1->SetHeight(50);
+    RectBtn1->SetStrokeKind(TBrushKind::None);
+    RectBtn1->SetXRadius(4);
+    RectBtn1->SetYRadius(4);
+    RectBtn1->OnMouseDown = Bind(this, &TTovikMessageDialog::ButtonMouseDown);
+    RectBtn1->OnMouseUp = Bind(this, &TTovikMessageDialog::ButtonMouseUp);
+    RectBtn1->OnClick = Bind(this, &TTovikMessageDialog::ButtonClick);
+    RectBtn1->SetVisible(true);
+    RectBtn1->SetTag(ButtonModalResult(kind));
+    RectBtn1->SetMargins({0, 0, 5, 0});
+
+    LabelBtn1 = new ui::TLabel(host);
+    LabelBtn1->SetParent(RectBtn1);
+    LabelBtn1->SetAlign(TAlignLayout::Contents);
+    LabelBtn1->SetFontSize(17);
+    LabelBtn1->SetFontColor(0xFFFFFFFF);
+    LabelBtn1->SetHorzTextAlign(ui::TTextAlign::Center);
+    LabelBtn1->SetVertTextAlign(ui::TTextAlign::Center);
+    LabelBtn1->SetStyledSettings(ui::TStyledSetting::Family | ui::TStyledSetting::Style);
+    LabelBtn1->SetText(std::u16string(ButtonCaptions[kind]));
+    LabelBtn1->SetTrimming(ui::TTextTrimming::None);
+    LabelBtn1->SetHitTest(false);  // presses on the caption land on the button
+  }
+}
+
+void TTovikMessageDialog::Show(const std::u16string& mensagem) {
+  if (!TreeAlive(this)) return;
+
+  // 1. A touch platform's on-screen keyboard would cover the dialog.
+  if (auto keyboard =
+          ui::TPlatformServices::Current().GetPlatformService<ui::IFMXVirtualKeyboardService>())
+    keyboard->HideVirtualKeyboard();
+
+  // 2. Transparent first, then visible: the fades only start on visible
+  // elements, and nothing may flash at full opacity.
+  Fundo->SetOpacity(0);
+  Layout->SetOpacity(0);
+  Fundo->SetVisible(true);
+  Layout->SetVisible(true);
+
+  // 3. The placeholder is replaced while the layer is still transparent.
+  LabelMensagem->SetText(mensagem);
+
+  // 4. Takes the keyboard away from the window's own controls.
+  LabelMensagem->SetFocus();
+
+  // 5. The icon drops to 0 x 0 and grows back.
+  AnimIconeH->Start();
+  AnimIconeW->Start();
+
+  // 6. The layer above the backdrop, both above everything else.
+  Fundo->BringToFront();
+  Layout->BringToFront();
+
+  // 7.
+  AnimacaoFundo->Start();
+  AnimacaoLayout->Start();
+}
+
+void TTovikMessageDialog::ButtonMouseDown(ui::TElement* Sender, ui::TMouseButton, ui::TShiftState,
+                                          float, float) {
+  if (ui::TControl* button = Sender ? Sender->AsControl() : nullptr) button->SetOpacity(0.8f);
+}
+
+void TTovikMessageDialog::ButtonMouseUp(ui::TElement* Sender, ui::TMouseButton, ui::TShiftState,
+                                        float, float) {
+  if (ui::TControl* button = Sender ? Sender->AsControl() : nullptr) button->SetOpacity(1);
+}
+
+void TTovikMessageDialog::ButtonClick(ui::TElement* Sender) {
+  if (!Sender) return;
+  if (FCloseDialogProc) {
+    // The callable may change the world: open dialogs, close the window
+    // (destroying this dialog's elements), even end the module. A copy of
+    // it runs, and what it may have destroyed is checked afterwards. An
+    // exception leaves through here, so the dialog stays as it was.
+    const TCloseDialogProc proc = FCloseDialogProc;
+    const TLiveDialog* entry = Registry().Find(this);
+    const std::shared_ptr<bool> alive = entry ? entry->Alive : nullptr;
+    const ui::TWeakRef<ui::TElement> sender(Sender);
+    proc(static_cast<TModalResult>(Sender->Tag()));
+    if (!alive || !*alive || !sender) return;
+  }
+  CloseDialog();
+}
+
+void TTovikMessageDialog::CloseDialog() {
+  if (!TreeAlive(this)) return;
+
+  // 1. Backdrop fade: from the backdrop's opacity down, slowly at first.
+  AnimacaoFundo->SetStartValue(FBackgroundOpacity);
+  AnimacaoFundo->SetStopValue(0);
+  AnimacaoFundo->SetDuration(0.3f);
+  AnimacaoFundo->SetDelay(0.2f);
+  AnimacaoFundo->SetPropertyName("Opacity");
+  AnimacaoFundo->SetAnimationType(TAnimationType::In);
+  AnimacaoFundo->SetInterpolation(TInterpolationType::Circular);
+  AnimacaoFundo->OnFinish = Bind(this, &TTovikMessageDialog::DisposeDialog);
+
+  // 2. Layer fade; its 0.2 s delay is the one set when the dialog was built.
+  AnimacaoLayout->SetStartValue(1);
+  AnimacaoLayout->SetStopValue(0);
+  AnimacaoLayout->SetDuration(0.3f);
+  AnimacaoLayout->SetPropertyName("Opacity");
+  AnimacaoLayout->SetAnimationType(TAnimationType::In);
+  AnimacaoLayout->SetInterpolation(TInterpolationType::Linear);
+
+  // 3. A restart when a fade already runs (a further click).
+  AnimacaoLayout->Start();
+  AnimacaoFundo->Start();
+}
+
+void TTovikMessageDialog::DisposeDialog(ui::TElement*) {
+  // Runs inside the backdrop fade's finish notification: destroys that very
+  // animation and the layer's fade, which the timer may still hold for this
+  // tick (it skips animations destroyed during a tick).
+  const TLiveDialog* entry = Registry().Find(this);
+  ui::TRectangle* backdrop = entry ? entry->Backdrop.Get() : nullptr;
+  ui::TLayout* layer = entry ? entry->Layer.Get() : nullptr;
+  Fundo = nullptr;
+  AnimacaoFundo = nullptr;
+  Layout = nullptr;
+  delete backdrop;
+  delete layer;
+  Registry().Forget(this);
+  delete this;
+}
+
+// ------------------------------------------------------------------ module
+
+void TovikMessageDlg(const std::u16string& mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
+                     TCloseDialogProc ACloseDialogProc) {
+  // 1. No active window: the request is dropped, the callable never runs.
+  if (!ui::Screen().ActiveForm()) return;
+  // 2. An earlier current dialog carries on by itself.
+  auto* dialog = new TTovikMessageDialog();
+  Registry().Add(dialog);
+  Registry().Current = dialog;
+  // 3, 4.
+  dialog->Configure(ADlgType, AButtons, std::move(ACloseDialogProc));
+  dialog->Show(mensagem);
+}
+
+void ShutdownDialogs() { Registry().FreeAll(); }
+
+TTovikMessageDialog* CurrentDialog() { return Registry().Current; }
+
+std::size_t LiveDialogCount() { return Registry().Count(); }
+
+}  // namespace Tovik::Fmx::Dialogs
