@@ -212,3 +212,19 @@ TEST(Application, RunShowsTheMainFormAndEndsWhenItCloses) {
   EXPECT_EQ(reported, (std::vector<std::string>{"from the loop"}));
   EXPECT_EQ(Screen().FormCount(), 0);  // Run frees the application's forms
 }
+
+TEST(FormInput, AClickHandlerMayDestroyTheWindowItself) {
+  THeadlessPlatform host;
+  auto* form = new TForm(nullptr);
+  form->SetClientSize(100, 100);
+  form->Show();
+  auto* button = new TButton(form);
+  button->SetParent(form);
+  button->SetBounds(0, 0, 100, 100);
+  TWeakRef<TForm> alive(form);
+  button->OnMouseEnter = [](TElement*) {};
+  button->OnClick = [form](TElement*) { delete form; };
+  host.Click(*form, 10, 10);
+  EXPECT_FALSE(alive);
+  EXPECT_EQ(Screen().ActiveForm(), nullptr);
+}

@@ -179,19 +179,25 @@ void TForm::UpdateHover(TPointF APoint) {
   TControl* old = FHovered.Get();
   if (now == old) return;
   FHovered.Reset(now);
+  TWeakRef<TForm> self(this);
   if (old) {
     old->SetMouseOver(false);
     SafeInvoke(old->OnMouseLeave, old);
   }
-  if (now && FHovered.Get() == now) {
+  if (self && now && FHovered.Get() == now) {
     now->SetMouseOver(true);
     SafeInvoke(now->OnMouseEnter, now);
   }
 }
 
+// Handlers may destroy anything, the form included: each step re-checks
+// through weak references before it touches the form or the target again.
+
 void TForm::MouseDown(TMouseButton AButton, TShiftState AShift, float AX, float AY) {
   const TPointF p{AX, AY};
+  TWeakRef<TForm> self(this);
   UpdateHover(p);
+  if (!self) return;
   TControl* target = FCaptured.Get();
   if (!target) {
     target = ObjectAtPoint(p);
@@ -201,25 +207,28 @@ void TForm::MouseDown(TMouseButton AButton, TShiftState AShift, float AX, float 
   if (!target->Enabled()) return;
   TWeakRef<TControl> t(target);
   if (target->CanFocus() && AButton == TMouseButton::Left) target->SetFocus();
-  if (t) target->MouseDown(AButton, AShift, target->AbsoluteToLocal(p));
+  if (self && t) target->MouseDown(AButton, AShift, target->AbsoluteToLocal(p));
 }
 
 void TForm::MouseUp(TMouseButton AButton, TShiftState AShift, float AX, float AY) {
   const TPointF p{AX, AY};
+  TWeakRef<TForm> self(this);
   TControl* target = FCaptured.Get();
   FCaptured.Reset();
   if (target && target->Root() == this) {
     TWeakRef<TControl> t(target);
     target->MouseUp(AButton, AShift, target->AbsoluteToLocal(p));
     // A click is a press and release of the primary button on one element.
-    if (t && AButton == TMouseButton::Left && ObjectAtPoint(p) == target) target->Click();
+    if (self && t && AButton == TMouseButton::Left && ObjectAtPoint(p) == target) target->Click();
   }
-  UpdateHover(p);
+  if (self) UpdateHover(p);
 }
 
 void TForm::MouseMove(TShiftState AShift, float AX, float AY) {
   const TPointF p{AX, AY};
+  TWeakRef<TForm> self(this);
   UpdateHover(p);
+  if (!self) return;
   TControl* target = FCaptured.Get();
   if (!target) target = FHovered.Get();
   if (target && target->Root() == this) target->MouseMove(AShift, target->AbsoluteToLocal(p));
