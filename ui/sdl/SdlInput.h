@@ -4,6 +4,8 @@
 // plain integers, so this header needs no SDL include.
 #pragma once
 
+#include "ui/core/Utf.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,9 +26,7 @@ TShiftState ShiftFromSdl(std::uint16_t AKeyMod, std::uint32_t AButtonMask);
 // Left, right and middle; the extra buttons have no counterpart.
 std::optional<TMouseButton> ButtonFromSdl(std::uint8_t ASdlButton);
 
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view AText);
-// UTF-8 to UTF-16; malformed bytes become U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view AText);
+using ui::Utf16ToUtf8;
+using ui::Utf8ToUtf16;
 
 }  // namespace ui::sdl
