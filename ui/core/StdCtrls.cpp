@@ -29,46 +29,33 @@ void TTextControl::SetStyledSettings(TStyledSettings AValue) {
   TextChanged();
 }
 
+template <class F>
+void TTextControl::ChangeTextSettings(F AChange) {
+  TTextSettings t = FTextSettings;
+  AChange(t);
+  SetTextSettings(t);
+}
+
 void TTextControl::SetFontSize(float ASize) {
-  TTextSettings t = FTextSettings;
-  t.Font.Size = std::max(0.0f, ASize);
-  SetTextSettings(t);
+  ChangeTextSettings([ASize](TTextSettings& t) { t.Font.Size = std::max(0.0f, ASize); });
 }
-
 void TTextControl::SetFontFamily(std::string AFamily) {
-  TTextSettings t = FTextSettings;
-  t.Font.Family = std::move(AFamily);
-  SetTextSettings(t);
+  ChangeTextSettings([&AFamily](TTextSettings& t) { t.Font.Family = std::move(AFamily); });
 }
-
 void TTextControl::SetFontColor(TAlphaColor AColor) {
-  TTextSettings t = FTextSettings;
-  t.FontColor = AColor;
-  SetTextSettings(t);
+  ChangeTextSettings([AColor](TTextSettings& t) { t.FontColor = AColor; });
 }
-
 void TTextControl::SetHorzTextAlign(TTextAlign AAlign) {
-  TTextSettings t = FTextSettings;
-  t.HorzAlign = AAlign;
-  SetTextSettings(t);
+  ChangeTextSettings([AAlign](TTextSettings& t) { t.HorzAlign = AAlign; });
 }
-
 void TTextControl::SetVertTextAlign(TTextAlign AAlign) {
-  TTextSettings t = FTextSettings;
-  t.VertAlign = AAlign;
-  SetTextSettings(t);
+  ChangeTextSettings([AAlign](TTextSettings& t) { t.VertAlign = AAlign; });
 }
-
 void TTextControl::SetWordWrap(bool AValue) {
-  TTextSettings t = FTextSettings;
-  t.WordWrap = AValue;
-  SetTextSettings(t);
+  ChangeTextSettings([AValue](TTextSettings& t) { t.WordWrap = AValue; });
 }
-
 void TTextControl::SetTrimming(TTextTrimming AValue) {
-  TTextSettings t = FTextSettings;
-  t.Trimming = AValue;
-  SetTextSettings(t);
+  ChangeTextSettings([AValue](TTextSettings& t) { t.Trimming = AValue; });
 }
 
 TTextSettings TTextControl::ResolvedTextSettings() const {

@@ -45,6 +45,9 @@ class TTextControl : public TControl {
   virtual void TextChanged();
 
  private:
+  template <class F>
+  void ChangeTextSettings(F AChange);
+
   std::u16string FText;
   TTextSettings FTextSettings;
   TStyledSettings FStyledSettings = TStyledSetting::All;
