@@ -28,9 +28,9 @@
 //   An exception escaping the callable goes to the application's exception
 //   handler (ui::Application().OnException); the dialog then stays open as
 //   it was and can be answered again.
-//   The callable may do anything the user-interface thread may, except free
-//   the host window, which is still delivering the click (closing the main
-//   window is fine: that only ends the event loop).
+//   The callable may do anything the user-interface thread may, freeing
+//   the host window included: the dialog's elements then go with the
+//   window and the dialog object is freed at program end.
 //
 // Keyboard
 //   While a dialog is shown its message holds the keyboard focus, so no key

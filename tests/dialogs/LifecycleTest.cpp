@@ -513,3 +513,21 @@ TEST(DialogProgramEnd, FreesDialogsLeftOpenAndClosing) {
       ::testing::ExitedWithCode(0),
       "\\[windows gone, 3 alive\\]\\[freed opening\\]\\[freed closing\\]\\[freed unanswered\\]$");
 }
+
+namespace dialog_test {
+
+// The callable may free the very window that delivers its click: the
+// dialog then has nothing left to fade and is freed at shut-down.
+TEST_F(DialogFixture, ACallableMayFreeTheHostWindow) {
+  ui::TWeakRef<ui::TForm> window(Form);
+  TTovikMessageDialog* d = Open(u"x", mtWarning, {mbOK}, [this](TModalResult) { delete Form; });
+  Host.Advance(0.5);
+  ClickAt(d->Elements().RectBtn1);
+  EXPECT_FALSE(window);
+  Host.Advance(1);
+  EXPECT_EQ(LiveDialogCount(), 1u);
+  ShutdownDialogs();
+  EXPECT_EQ(LiveDialogCount(), 0u);
+}
+
+}  // namespace dialog_test
