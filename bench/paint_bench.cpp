@@ -1,247 +1,276 @@
-// Cost of painting one full 343 x 552 frame of a window with an open dialog:
-// strips, tinted buttons, the 0.7 black backdrop, a white rounded card with
-// an icon, wrapped text and three blue buttons.
+// Cost of painting the demo's window with its message dialog: the real
+// main window (View::Main::TForm1) and the real dialog (TovikMessageDlg,
+// the three-button "Custom" scenario) in the headless host, painted by the
+// painter into RGB24 pixels as the SDL host paints its window surface.
 //
-//   paint_bench                       Google Benchmark timings
-//   paint_bench --frames=N [--scale=S] [--grow] [--png=FILE]
-//                                     paints N frames and exits; under
-//                                     callgrind only those frames count:
-//   valgrind --tool=callgrind --collect-atstart=no paint_bench --frames=10
+//   paint_bench                    Google Benchmark timings
+//   paint_bench --callgrind=WHAT [--size=WxH] [--scale=S]
+//                                  runs one case with callgrind collecting
+//                                  only the painting it names:
+//     frame035  the frame of t = 0.35 s of the opening (the icon has just
+//               changed size), painted as the host paints it: the dirty area
+//     open      one whole frame of the fully open dialog
+//     opening   every frame of the 0.5 s opening, dirty areas only; divide
+//               the total by the frame count it prints
+//   valgrind --tool=callgrind --collect-atstart=no bench/paint_bench --callgrind=frame035
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "demo/View.Main.h"
+#include "dialogs/Tovik.Fmx.Dialogs.h"
+#include "ui/core/Animation.h"
 #include "ui/core/Application.h"
-#include "ui/core/Shapes.h"
-#include "ui/core/StdCtrls.h"
 #include "ui/headless/Headless.h"
 #include "ui/paint/Painter.h"
 
 using namespace ui;
+using namespace Tovik::Fmx::Dialogs;
 
 namespace {
 
-constexpr const char* kWarningIcon =
-    "m40-120 440-760 440 760H40Zm138-80h604L480-720 178-200Zm302-40q17 0 28.5-11.5T520-280q0-17"
-    "-11.5-28.5T480-320q-17 0-28.5 11.5T440-280q0 17 11.5 28.5T480-240Zm-40-120h80v-200h-80v200Zm"
-    "40-100Z";
+constexpr double kFrame = 1.0 / 60;
 
-TLabel* Caption(TControl* AParent, const char16_t* AText, float ASize, TAlphaColor AColor) {
-  auto* label = new TLabel(AParent);
-  label->SetParent(AParent);
-  label->SetStyledSettings(TStyledSetting::Family | TStyledSetting::Style);
-  label->SetFontSize(ASize);
-  label->SetFontColor(AColor);
-  label->SetHorzTextAlign(TTextAlign::Center);
-  label->SetText(AText);
-  return label;
-}
-
-TRectangle* Rect(TControl* AParent, TAlignLayout AAlign, float AW, float AH, TAlphaColor AFill) {
-  auto* r = new TRectangle(AParent);
-  r->SetParent(AParent);
-  r->SetSize(AW, AH);
-  r->SetFillColor(AFill);
-  r->SetStrokeKind(TBrushKind::None);
-  r->SetAlign(AAlign);
-  return r;
-}
-
-// The demo's main window with its warning dialog fully shown.
-struct TScene {
-  headless::THeadlessPlatform Platform;
-  TForm* Form = nullptr;
-  TPath* Icon = nullptr;
-
-  TScene() {
+// The demo's window in the headless host, with a window surface of its own.
+class TDemoWindow {
+ public:
+  TDemoWindow(float AWidth, float AHeight, float AScale) : FScale(AScale) {
     paint::Install();
-    Form = new TForm(nullptr);
-    Application().AdoptForm(Form);
-    Form->SetClientSize(343, 552);
-    Form->SetFill(0xFFEDF0F0);
+    Application().CreateForm(FForm);
+    FForm->SetClientSize(AWidth, AHeight);
+    FForm->Show();
+    FWidth = static_cast<int>(std::ceil(AWidth * AScale - 1e-3f));
+    FHeight = static_cast<int>(std::ceil(AHeight * AScale - 1e-3f));
+    FPixels.assign(static_cast<std::size_t>(FWidth) * FHeight, 0);
+    PaintAll();
+  }
 
-    // 1. The main window: three strips with auto-sized labels, five buttons.
-    auto* layout1 = new TLayout(Form);
-    layout1->SetParent(Form);
-    layout1->SetAlign(TAlignLayout::Client);
-    struct Strip {
-      float Height;
-      const char16_t* Text;
-      float Size;
-      TAlphaColor Color;
-    };
-    const Strip strips[] = {{50, u"Tovik Sistemas - 2025", 30, 0xFFDEFDEA},
-                            {30, u"contato@tovik.com.br", 20, 0xFFEEFD8B},
-                            {50, u"Lumora", 25, 0xFF3B3B3B}};
-    float y = 0;
-    for (const Strip& s : strips) {
-      auto* strip = Rect(layout1, TAlignLayout::None, 343, s.Height, 0xFF479EE4);
-      strip->SetY(y);
-      strip->SetAlign(TAlignLayout::Top);
-      y += s.Height;
-      auto* label = Caption(strip, s.Text, s.Size, s.Color);
-      label->SetWordWrap(false);
-      label->SetAutoSize(true);
-      label->SetAlign(TAlignLayout::Center);
-    }
-    auto* layout2 = new TLayout(layout1);
-    layout2->SetParent(layout1);
-    layout2->SetSize(241, 228);
-    layout2->SetAlign(TAlignLayout::Center);
-    const std::pair<const char16_t*, TAlphaColor> buttons[] = {{u"Warning", 0xFFFFC107},
-                                                               {u"Error", 0xFFDC3545},
-                                                               {u"Information", 0xFF17A2B8},
-                                                               {u"Confirmation", 0xFF28A745},
-                                                               {u"Custom", 0xFF007BFF}};
-    float by = 0;
-    for (auto [text, tint] : buttons) {
-      auto* b = new TButton(layout2);
-      b->SetParent(layout2);
-      b->SetBounds(0, by, 241, 44);
-      by += 44;
-      b->SetAlign(TAlignLayout::Top);
-      b->SetText(text);
-      b->SetTintColor(tint);
-    }
+  View::Main::TForm1& Form() { return *FForm; }
+  headless::THeadlessPlatform& Host() { return FHost; }
+  const std::vector<std::uint32_t>& Pixels() const { return FPixels; }
 
-    // 2. The dialog: backdrop, panel layer, card, icon, message, buttons.
-    auto* backdrop = Rect(Form, TAlignLayout::Contents, 343, 552, TAlphaColors::Black);
-    backdrop->SetStroke({TBrushKind::Solid, 0xAE000000, 1});
-    backdrop->SetOpacity(0.7f);
-    auto* layer = new TLayout(Form);
-    layer->SetParent(Form);
-    layer->SetAlign(TAlignLayout::Contents);
-    auto* card = Rect(layer, TAlignLayout::Center, 280, 400, TAlphaColors::White);
-    card->SetXRadius(6);
-    card->SetYRadius(6);
-    auto* band = new TLayout(card);
-    band->SetParent(card);
-    band->SetHeight(110);
-    band->SetMargins({0, 40, 0, 0});
-    band->SetAlign(TAlignLayout::MostTop);
-    auto* icon = Icon = new TPath(band);
-    icon->SetParent(band);
-    icon->SetSize(110, 110);
-    icon->SetAlign(TAlignLayout::Center);
-    icon->SetData(kWarningIcon);
-    icon->SetFillColor(0xFFFFC107);
-    auto* message = Caption(card, u"Que incrível!!\r\nVoçê coseguiu !! Agora pode usar esse "
-                                  u"Dialog em seus projetos!!", 15, 0xFF848484);
-    message->SetVertTextAlign(TTextAlign::Leading);
-    message->SetMargins({20, 20, 20, 0});
-    message->SetAlign(TAlignLayout::Client);
-    auto* strip = new TLayout(card);
-    strip->SetParent(card);
-    strip->SetHeight(50);
-    strip->SetMargins({10, 0, 10, 25});
-    strip->SetAlign(TAlignLayout::Bottom);
-    const float w = strip->Width() / 3 - 5;
-    for (const char16_t* text : {u"Sim", u"Não", u"Cancelar"}) {
-      auto* b = Rect(strip, TAlignLayout::None, w, 50, 0xFF007BFF);
-      b->SetXRadius(4);
-      b->SetYRadius(4);
-      b->SetAlign(TAlignLayout::Right);
-      b->SetMargins({0, 0, 5, 0});
-      auto* caption = Caption(b, text, 17, TAlphaColors::White);
-      caption->SetVertTextAlign(TTextAlign::Center);
-      caption->SetAlign(TAlignLayout::Contents);
+  // A whole frame, as after the window was uncovered.
+  void PaintAll() {
+    FForm->TakeDirtyRect();
+    paint::PaintForm(*FForm, FPixels.data(), FWidth, FHeight, FWidth * 4, FScale,
+                     paint::TPixelFormat::RGB24);
+  }
+
+  // What the SDL host does each loop turn: only the dirty area, widened to
+  // whole device pixels. False when nothing needed painting.
+  bool PaintDirty() {
+    if (!FForm->NeedsPaint()) return false;
+    const TRectF dirty = FForm->TakeDirtyRect();
+    const int x0 = std::max(0, static_cast<int>(std::floor(dirty.Left * FScale)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(dirty.Top * FScale)));
+    const int x1 = std::min(FWidth, static_cast<int>(std::ceil(dirty.Right * FScale)));
+    const int y1 = std::min(FHeight, static_cast<int>(std::ceil(dirty.Bottom * FScale)));
+    if (x1 <= x0 || y1 <= y0) return false;
+    const TRectF clip{x0 / FScale, y0 / FScale, x1 / FScale, y1 / FScale};
+    paint::PaintForm(*FForm, FPixels.data(), FWidth, FHeight, FWidth * 4, FScale,
+                     paint::TPixelFormat::RGB24, &clip);
+    return true;
+  }
+
+  // The demo's "Custom" scenario without its follow-up: Sim, Não, Cancelar.
+  static void OpenDialog() {
+    TovikMessageDlg(u"voçê vai perder essa oportunidade?", mtCustom, {mbYes, mbNo, mbCancel},
+                    [](TModalResult) {});
+  }
+
+  // Presses the rightmost button and lets the closing run out.
+  void AnswerDialog() {
+    const float left = (FForm->ClientWidth() - 280) / 2, top = (FForm->ClientHeight() - 400) / 2;
+    FHost.Click(*FForm, left + 250, top + 350);
+    FHost.Advance(0.6);
+    PaintDirty();
+    if (LiveDialogCount() != 0) {
+      std::fprintf(stderr, "paint_bench: the dialog did not close\n");
+      std::abort();
     }
   }
+
+  // Ticks frame by frame until ASeconds of the opening have passed,
+  // painting each frame's dirty area.
+  void RunTo(double AStart, double ASeconds) {
+    while (FHost.Now() - AStart < ASeconds - 1e-9) {
+      FHost.Tick(std::min(kFrame, AStart + ASeconds - FHost.Now()));
+      PaintDirty();
+    }
+  }
+
+ private:
+  headless::THeadlessPlatform FHost;
+  View::Main::TForm1* FForm = nullptr;
+  float FScale;
+  int FWidth = 0;
+  int FHeight = 0;
+  std::vector<std::uint32_t> FPixels;
 };
 
-struct TFrame {
-  int Width, Height;
-  std::vector<std::uint32_t> Pixels;
-  explicit TFrame(float AScale)
-      : Width(static_cast<int>(343 * AScale)),
-        Height(static_cast<int>(552 * AScale)),
-        Pixels(static_cast<std::size_t>(Width) * Height) {}
-  void Paint(TForm& AForm, float AScale) {
-    paint::PaintForm(AForm, Pixels.data(), Width, Height, Width * 4, AScale);
-  }
+struct TSize {
+  float Width, Height;
 };
+constexpr TSize kSizes[] = {{343, 552}, {1920, 1080}};
 
-void BM_PaintDialogFrame(benchmark::State& AState) {
-  const float scale = static_cast<float>(AState.range(0));
-  TScene scene;
-  TFrame frame(scale);
-  frame.Paint(*scene.Form, scale);  // fonts loaded, layouts cached
-  for (auto _ : AState) {
-    frame.Paint(*scene.Form, scale);
-    benchmark::DoNotOptimize(frame.Pixels.data());
-  }
+std::string CaseLabel(const benchmark::State& AState) {
+  const TSize s = kSizes[AState.range(0)];
+  return std::to_string(static_cast<int>(s.Width)) + "x" + std::to_string(static_cast<int>(s.Height)) +
+         " @" + std::to_string(AState.range(1)) + "x";
 }
-BENCHMARK(BM_PaintDialogFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// A frame of the opening animation: the icon has a new size every frame,
-// so its masks are rasterised afresh each time.
-void BM_PaintGrowingIconFrame(benchmark::State& AState) {
-  TScene scene;
-  TFrame frame(1);
-  frame.Paint(*scene.Form, 1);
-  int step = 0;
+// One whole frame of the dialog at a moment of its opening, repainted
+// (range 2: 350 = t 0.35 s, 500 = fully open). The state stands still, so
+// this is the cost of a frame whose icon size the painter has seen before.
+void BM_DialogFrame(benchmark::State& AState) {
+  const TSize size = kSizes[AState.range(0)];
+  TDemoWindow window(size.Width, size.Height, static_cast<float>(AState.range(1)));
+  const double start = window.Host().Now();
+  TDemoWindow::OpenDialog();
+  window.PaintDirty();
+  window.RunTo(start, static_cast<double>(AState.range(2)) / 1000);
+  window.PaintAll();
   for (auto _ : AState) {
-    const float size = 20 + static_cast<float>(step++ % 90);
-    scene.Icon->SetSize(size, size);
-    frame.Paint(*scene.Form, 1);
-    benchmark::DoNotOptimize(frame.Pixels.data());
+    window.PaintAll();
+    benchmark::DoNotOptimize(window.Pixels().data());
   }
+  AState.SetLabel(CaseLabel(AState) + (AState.range(2) >= 500 ? " open" : " t=0.35s"));
+  window.AnswerDialog();
 }
-BENCHMARK(BM_PaintGrowingIconFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DialogFrame)
+    ->ArgsProduct({{0, 1}, {1, 2}, {350, 500}})
+    ->ArgNames({"size", "scale", "ms"})
+    ->Unit(benchmark::kMicrosecond);
 
-// The first frame: fonts found, every text laid out.
-void BM_PaintFirstFrame(benchmark::State& AState) {
+// The whole 0.5 s opening frame by frame, each frame painting only what the
+// form reports dirty: the work of the painter while a dialog opens. The
+// time is per opening; paint_us_per_frame counts the painting alone.
+void BM_Opening(benchmark::State& AState) {
+  const TSize size = kSizes[AState.range(0)];
+  TDemoWindow window(size.Width, size.Height, static_cast<float>(AState.range(1)));
+  // The first opening lays the dialog's texts out; later ones reuse them.
+  TDemoWindow::OpenDialog();
+  window.RunTo(window.Host().Now(), 0.5);
+  window.AnswerDialog();
+  long long frames = 0;
+  double paintSeconds = 0;
+  for (auto _ : AState) {
+    const double start = window.Host().Now();
+    auto t0 = std::chrono::steady_clock::now();
+    TDemoWindow::OpenDialog();
+    frames += window.PaintDirty();
+    while (window.Host().Now() - start < 0.5 - 1e-9) {
+      window.Host().Tick(std::min(kFrame, start + 0.5 - window.Host().Now()));
+      frames += window.PaintDirty();
+    }
+    paintSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    AState.PauseTiming();
+    window.AnswerDialog();
+    AState.ResumeTiming();
+  }
+  AState.counters["frames"] = benchmark::Counter(static_cast<double>(frames),
+                                                 benchmark::Counter::kAvgIterations);
+  AState.counters["us_per_frame"] = frames ? paintSeconds * 1e6 / static_cast<double>(frames) : 0;
+  AState.SetLabel(CaseLabel(AState));
+}
+BENCHMARK(BM_Opening)
+    ->ArgsProduct({{0, 1}, {1, 2}})
+    ->ArgNames({"size", "scale"})
+    ->Unit(benchmark::kMillisecond);
+
+// The very first frame of the window: fonts found, every text laid out.
+void BM_FirstFrame(benchmark::State& AState) {
   for (auto _ : AState) {
     AState.PauseTiming();
-    auto scene = std::make_unique<TScene>();
-    TFrame frame(1);
     paint::Shutdown();
     paint::Install();
+    {
+      headless::THeadlessPlatform host;
+      View::Main::TForm1* form = nullptr;
+      Application().CreateForm(form);
+      form->Show();
+      std::vector<std::uint32_t> pixels(343 * 552);
+      AState.ResumeTiming();
+      paint::PaintForm(*form, pixels.data(), 343, 552, 343 * 4, 1, paint::TPixelFormat::RGB24);
+      AState.PauseTiming();
+    }
     AState.ResumeTiming();
-    frame.Paint(*scene->Form, 1);
-    benchmark::DoNotOptimize(frame.Pixels.data());
   }
 }
-BENCHMARK(BM_PaintFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// --frames=N: paints N warm frames with callgrind collecting only those;
-// with --grow the icon changes size every frame, as while the dialog opens.
-int PaintFrames(int AFrames, float AScale, bool AGrow, const char* APng) {
-  TScene scene;
-  TFrame frame(AScale);
-  frame.Paint(*scene.Form, AScale);
-  CALLGRIND_TOGGLE_COLLECT;
-  for (int i = 0; i < AFrames; ++i) {
-    if (AGrow) scene.Icon->SetSize(20.0f + static_cast<float>(i % 90), 20.0f + static_cast<float>(i % 90));
-    frame.Paint(*scene.Form, AScale);
+// --callgrind=WHAT: see the top of the file.
+int CallgrindRun(const std::string& AWhat, TSize ASize, float AScale) {
+  TDemoWindow window(ASize.Width, ASize.Height, AScale);
+  // A first opening warms the fonts and the texts' layouts, as a window
+  // that has shown a dialog before.
+  TDemoWindow::OpenDialog();
+  window.RunTo(window.Host().Now(), 0.5);
+  window.AnswerDialog();
+
+  const double start = window.Host().Now();
+  TDemoWindow::OpenDialog();
+  window.PaintDirty();
+  if (AWhat == "frame035") {
+    window.RunTo(start, 0.35 - kFrame);
+    window.Host().Tick(start + 0.35 - window.Host().Now());
+    const TRectF dirty = window.Form().DirtyRect();
+    CALLGRIND_TOGGLE_COLLECT;
+    window.PaintDirty();
+    CALLGRIND_TOGGLE_COLLECT;
+    std::printf("frame at t=0.35 s: dirty area %.1f,%.1f - %.1f,%.1f\n", dirty.Left, dirty.Top,
+                dirty.Right, dirty.Bottom);
+  } else if (AWhat == "open") {
+    window.RunTo(start, 0.55);
+    CALLGRIND_TOGGLE_COLLECT;
+    window.PaintAll();
+    CALLGRIND_TOGGLE_COLLECT;
+    std::printf("one whole frame of the open dialog\n");
+  } else if (AWhat == "opening") {
+    int frames = 1;  // the frame painted right after the call
+    CALLGRIND_TOGGLE_COLLECT;
+    while (window.Host().Now() - start < 0.5 - 1e-9) {
+      CALLGRIND_TOGGLE_COLLECT;
+      window.Host().Tick(std::min(kFrame, start + 0.5 - window.Host().Now()));
+      CALLGRIND_TOGGLE_COLLECT;
+      frames += window.PaintDirty();
+    }
+    CALLGRIND_TOGGLE_COLLECT;
+    std::printf("opening: %d frames painted after the first (divide the total by %d)\n", frames - 1,
+                frames - 1);
+  } else {
+    std::fprintf(stderr, "paint_bench: --callgrind=frame035|open|opening\n");
+    return 2;
   }
-  CALLGRIND_TOGGLE_COLLECT;
-  if (APng) paint::RenderForm(*scene.Form, AScale).SavePng(APng);
+  window.AnswerDialog();
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int frames = 0;
+  std::string callgrind;
+  TSize size = kSizes[0];
   float scale = 1;
-  const char* png = nullptr;
-  bool grow = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--frames=", 9) == 0) frames = std::atoi(argv[i] + 9);
+    if (std::strncmp(argv[i], "--callgrind=", 12) == 0) callgrind = argv[i] + 12;
     else if (std::strncmp(argv[i], "--scale=", 8) == 0) scale = static_cast<float>(std::atof(argv[i] + 8));
-    else if (std::strncmp(argv[i], "--png=", 6) == 0) png = argv[i] + 6;
-    else if (std::strcmp(argv[i], "--grow") == 0) grow = true;
+    else if (std::strncmp(argv[i], "--size=", 7) == 0)
+      std::sscanf(argv[i] + 7, "%fx%f", &size.Width, &size.Height);
   }
   int rc = 0;
-  if (frames > 0) {
-    rc = PaintFrames(frames, scale, grow, png);
+  if (!callgrind.empty()) {
+    rc = CallgrindRun(callgrind, size, scale);
   } else {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -115,6 +116,34 @@ void RemoveX11ErrorFilter() {
   GX11Library = nullptr;
 }
 #endif
+
+// SDL's video start-up asks libdbus for the session bus (for input-method
+// services and screen-saver inhibition). With no session bus address set
+// there is no session bus to find, but libdbus then tries to autolaunch
+// one by running dbus-launch: a fork and an exec at every start, for
+// nothing. For the time of SDL_Init the address is set to one libdbus
+// rejects at once ("disabled:", an unknown transport), so SDL's bus
+// connection fails immediately and SDL does not try again; the
+// environment is left as it was found afterwards.
+class TNoSessionBusAutolaunch {
+ public:
+  TNoSessionBusAutolaunch() {
+#if defined(__unix__) && !defined(__APPLE__)
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    FSet = (!address || !*address) && setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1) == 0;
+#endif
+  }
+  ~TNoSessionBusAutolaunch() {
+#if defined(__unix__) && !defined(__APPLE__)
+    if (FSet) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+#endif
+  }
+  TNoSessionBusAutolaunch(const TNoSessionBusAutolaunch&) = delete;
+  TNoSessionBusAutolaunch& operator=(const TNoSessionBusAutolaunch&) = delete;
+
+ private:
+  bool FSet = false;
+};
 
 }  // namespace
 
@@ -302,7 +331,12 @@ TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
 #ifdef LUMORA_SDL_X11_ERROR_FILTER
   InstallX11ErrorFilter();
 #endif
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  int initResult = 0;
+  {
+    TNoSessionBusAutolaunch noAutolaunch;
+    initResult = SDL_Init(SDL_INIT_VIDEO);
+  }
+  if (initResult != 0) {
 #ifdef LUMORA_SDL_X11_ERROR_FILTER
     RemoveX11ErrorFilter();
 #endif

@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# Measures the real program under a private Xvfb and prints medians of
+# several runs:
+#  - launch to first painted frame (and from main() to it),
+#  - peak resident memory (VmHWM) after a dialog has opened and closed,
+#  - CPU during one dialog's 0.5 s opening and during its closing,
+#  - CPU over 5 s idle with the main window, and with a dialog open,
+#  - frames presented during the 0.5 s opening and the largest gap.
+# The probe build DemoLumoraProbe reports its first frame on stdout and
+# every presented frame on stderr; the shipped DemoLumora prints nothing.
+# Then the endurance run: CLICKS random clicks over the shipped program's
+# window; it must be alive, answer a final scenario correctly (pixel check)
+# and have grown its resident memory by less than 1 MiB.
+#
+#   scripts/measure.sh [BUILD-DIR] [RUNS] [CLICKS]
+#     BUILD-DIR  default build-perf (configured Release here if it is new)
+#     RUNS       default 5
+#     CLICKS     default 2000; 0 skips the endurance run
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(realpath -m "${1:-$root/build-perf}")"
+runs="${2:-5}"
+clicks="${3:-2000}"
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" --target DemoLumora DemoLumoraProbe -j"${JOBS:-2}" >/dev/null
+for tool in Xvfb xdotool xprop import convert; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
+done
+source "$root/scripts/xvfb-common.sh"
+source "$root/scripts/demo-driver.sh"
+lumora_start_xvfb || { echo "could not start Xvfb" >&2; exit 1; }
+# One client holds the server for the whole run, so that no program of
+# ours is ever its first or last client.
+xprop -root -spy >/dev/null 2>&1 &
+holder=$!
+lumora_on_exit "kill $holder 2>/dev/null || true"
+work="$(mktemp -d)"
+lumora_on_exit "rm -rf '$work'"
+
+# CPU time of every thread of a process, in nanoseconds (scheduler clock).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+rss_kib() { awk '/^VmRSS/ { print $2 }' /proc/"$1"/status; }
+hwm_kib() { awk '/^VmHWM/ { print $2 }' /proc/"$1"/status; }
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Lines "frame T RUNNING" so far; wait_frames FILE N: until N animated
+# bursts have ended (a frame with RUNNING 0 after one with 1), up to 5 s.
+bursts_ended() {
+  awk '$1 == "frame" { if ($3 == 1) a = 1; else if (a) { n++; a = 0 } } END { print n + 0 }' "$1"
+}
+wait_bursts() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ "$(bursts_ended "$1")" -ge "$2" ] && return 0
+    sleep 0.05
+  done
+  echo "timed out waiting for animation $2 to end" >&2
+  return 1
+}
+# burst_stats FILE N: frames and largest gap (ms) of the N-th animated
+# burst, from the frame that started it to the one that ended it.
+burst_stats() {
+  awk -v want="$2" '
+    $1 != "frame" { next }
+    $3 == 1 && !a { a = 1; n++; if (n == want) { c = 1; g = 0; last = $2 } ; next }
+    a && n == want { c++; if ($2 - last > g) g = $2 - last; last = $2 }
+    $3 == 0 && a { a = 0 }
+    END { printf "%d %.1f\n", c, g * 1000 }' "$1"
+}
+
+: >"$work/results"
+for ((run = 1; run <= runs; run++)); do
+  out="$work/run$run.out"
+  err="$work/run$run.err"
+  # The shell notes the time, then becomes the probe.
+  bash -c 'date +%s%N; exec "$0"' "$build/demo/DemoLumoraProbe" >"$out" 2>"$err" &
+  DEMO_PID=$!
+  lumora_on_exit demo_kill
+  for ((i = 0; i < 200; i++)); do
+    grep -q '^first-frame' "$out" && break
+    sleep 0.05
+  done
+  start=$(head -n 1 "$out")
+  read -r first cpu_first main_ns < <(awk '/^first-frame/ { print $2, $4, $6 }' "$out")
+  [ -n "$first" ] || { echo "the probe reported no frame" >&2; exit 1; }
+  DEMO_WID=""
+  for ((i = 0; i < 100; i++)); do
+    DEMO_WID="$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1 || true)"
+    [ -n "$DEMO_WID" ] && break
+    sleep 0.05
+  done
+  demo_park_pointer
+  demo_wait demo_main_window_shown || { echo "main window not shown" >&2; exit 1; }
+  sleep 1
+
+  c0=$(cpu_ns "$DEMO_PID"); sleep 5; c1=$(cpu_ns "$DEMO_PID")
+  idle_main=$((c1 - c0))
+
+  # Opening: from just before the click until its last frame.
+  c0=$(cpu_ns "$DEMO_PID")
+  demo_click_main 0
+  wait_bursts "$err" 1
+  c1=$(cpu_ns "$DEMO_PID")
+  opening=$((c1 - c0))
+  read -r frames gap < <(burst_stats "$err" 1)
+  demo_wait demo_dialog_shown FFC107 || echo "warning: dialog not seen" >&2
+  sleep 0.5
+
+  c0=$(cpu_ns "$DEMO_PID"); sleep 5; c1=$(cpu_ns "$DEMO_PID")
+  idle_dialog=$((c1 - c0))
+
+  c0=$(cpu_ns "$DEMO_PID")
+  demo_click_dialog 0 1
+  wait_bursts "$err" 2
+  c1=$(cpu_ns "$DEMO_PID")
+  closing=$((c1 - c0))
+  demo_wait demo_main_window_shown || echo "warning: main window not back" >&2
+  hwm=$(hwm_kib "$DEMO_PID")
+  demo_stop >/dev/null 2>&1 || true
+
+  awk -v s="$start" -v f="$first" -v m="$main_ns" -v cf="$cpu_first" -v h="$hwm" \
+      -v im="$idle_main" -v id="$idle_dialog" -v o="$opening" -v c="$closing" -v n="$frames" -v g="$gap" \
+      -v run="$run" 'BEGIN {
+    printf "run %d: first frame %.1f ms after launch (%.1f ms after main, CPU %.1f ms), peak RSS %d KiB, ", run, (f - s) / 1e6, (f - m) / 1e6, cf / 1e3, h
+    printf "idle %.2f / %.2f ms per 5 s (main / dialog), opening %.1f ms CPU in %d frames (largest gap %.1f ms), closing %.1f ms CPU\n", im / 1e6, id / 1e6, o / 1e6, n, g, c / 1e6
+    printf "%.1f %.1f %.1f %d %.2f %.2f %.1f %d %.1f %.1f\n", (f - s) / 1e6, (f - m) / 1e6, cf / 1e3, h, im / 1e6, id / 1e6, o / 1e6, n, g, c / 1e6 > "/dev/stderr"
+  }' 2>>"$work/results"
+done
+
+col() { awk -v c="$1" '{ print $c }' "$work/results" | median; }
+echo
+echo "medians of $runs runs ($(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), Xvfb $DISPLAY, load $(cut -d' ' -f1-3 /proc/loadavg)):"
+echo "  launch to first frame:          $(col 1) ms (from main: $(col 2) ms; CPU until then: $(col 3) ms)"
+echo "  peak resident memory:           $(col 4) KiB"
+echo "  CPU for one opening (0.5 s):    $(col 7) ms; for its closing: $(col 10) ms"
+echo "  CPU over 5 s idle:              $(col 5) ms with the main window, $(col 6) ms with a dialog open"
+echo "  frames during the opening:      $(col 8), largest gap $(col 9) ms"
+
+[ "$clicks" -gt 0 ] || exit 0
+
+# Endurance: the shipped program, CLICKS random clicks in batches (one
+# xdotool process per batch, a short pause after each click so that most
+# land while something animates).
+echo
+demo_start "$build/demo/DemoLumora"
+demo_park_pointer
+demo_wait demo_main_window_shown || { echo "main window not shown" >&2; exit 1; }
+# Warm: one dialog of each kind seen before the baseline is taken.
+for k in 0 1 2; do
+  demo_click_main "$k"; sleep 0.6; demo_click_dialog 0 1; sleep 0.6
+done
+demo_wait demo_main_window_shown || { echo "main window not back after warming" >&2; exit 1; }
+rss0=$(rss_kib "$DEMO_PID")
+RANDOM=20261215
+done_clicks=0
+t0=$(date +%s)
+while [ "$done_clicks" -lt "$clicks" ]; do
+  batch=()
+  for ((i = 0; i < 50 && done_clicks < clicks; i++, done_clicks++)); do
+    batch+=(mousemove --window "$DEMO_WID" $((RANDOM % 343)) $((RANDOM % 552)) click 1 sleep 0.0$((RANDOM % 10)))
+  done
+  xdotool "${batch[@]}"
+  kill -0 "$DEMO_PID" 2>/dev/null || { echo "endurance: DemoLumora died after $done_clicks clicks" >&2; exit 1; }
+done
+t1=$(date +%s)
+# Answer whatever is left open: the rightmost dialog button, until the
+# bare main window shows.
+for ((round = 0; round < 40; round++)); do
+  sleep 0.7
+  demo_capture && demo_main_window_shown && break
+  demo_click 281 426
+done
+demo_park_pointer
+scenario="failed"
+if demo_wait demo_main_window_shown; then
+  demo_click_main 0
+  if demo_wait demo_dialog_shown FFC107; then
+    demo_click_dialog 0 1
+    demo_wait demo_main_window_shown && scenario="answered correctly (warning shown, OK closed it)"
+  fi
+fi
+sleep 1
+rss1=$(rss_kib "$DEMO_PID")
+alive=no
+kill -0 "$DEMO_PID" 2>/dev/null && alive=yes
+growth=$((rss1 - rss0))
+echo "endurance: $clicks random clicks in $((t1 - t0)) s; alive: $alive; final scenario: $scenario;"
+echo "  resident memory $rss0 KiB -> $rss1 KiB (growth $growth KiB, limit 1024 KiB)"
+demo_stop >/dev/null 2>&1 || true
+[ "$alive" = yes ] && [ "$scenario" != failed ] && [ "$growth" -lt 1024 ]
