@@ -173,6 +173,23 @@ TEST_F(TextPaint, AutoSizeMeasuresInUnits) {
   EXPECT_GT(wrapped->Height(), 2 * small->Height() - 1);
 }
 
+TEST_F(TextPaint, AutoSizeInsideAnUpdateMeasuresOnceAtTheEnd) {
+  auto* direct = AddLabel(0, 0, 50, 50, u"", 20);
+  direct->SetWordWrap(false);
+  direct->SetAutoSize(true);
+  direct->SetText(u"Lumora");
+  auto* loaded = AddLabel(0, 60, 50, 50, u"", 12);
+  loaded->BeginUpdate();
+  loaded->SetWordWrap(false);
+  loaded->SetAutoSize(true);
+  loaded->SetText(u"Lumora");
+  loaded->SetFontSize(20);
+  EXPECT_EQ(loaded->Width(), 50);  // not measured yet
+  loaded->EndUpdate();
+  EXPECT_EQ(loaded->BoundsRect().Width(), direct->Width());
+  EXPECT_EQ(loaded->Height(), direct->Height());
+}
+
 TEST_F(TextPaint, CrLfIsOneLineBreak) {
   auto service = TPlatformServices::Current().GetPlatformService<ITextLayoutService>();
   ASSERT_NE(service, nullptr);

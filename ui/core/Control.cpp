@@ -187,7 +187,9 @@ void TControl::BeginUpdate() { ++FUpdating; }
 
 void TControl::EndUpdate() {
   if (FUpdating == 0) return;
-  if (--FUpdating == 0 && FNeedsRealign) Realign();
+  if (--FUpdating > 0) return;
+  UpdateEnded();
+  if (FNeedsRealign) Realign();
 }
 
 namespace {

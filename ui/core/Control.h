@@ -137,6 +137,8 @@ class TControl : public TElement {
 
   // Subclass hooks.
   virtual void Resized() {}
+  // The last EndUpdate ran: work deferred during the update may run now.
+  virtual void UpdateEnded() {}
   virtual void DoClick() {}
   // Default key action after OnKeyDown, when the key was not cleared.
   virtual void KeyAction(TKey&, char16_t&, TShiftState) {}

@@ -81,8 +81,16 @@ void TLabel::TextChanged() {
   ApplyAutoSize();
 }
 
+void TLabel::UpdateEnded() {
+  if (FAutoSizePending) ApplyAutoSize();
+}
+
 void TLabel::ApplyAutoSize() {
   if (!FAutoSize) return;
+  // Inside an update (a form being loaded) every property set would measure
+  // the text again, loading fonts of sizes never drawn: measure once at the end.
+  FAutoSizePending = IsUpdating();
+  if (FAutoSizePending) return;
   auto measurer = TPlatformServices::Current().GetPlatformService<ITextLayoutService>();
   if (!measurer) return;
   const TTextSettings t = ResolvedTextSettings();

@@ -66,10 +66,12 @@ class TLabel : public TTextControl {
 
  protected:
   void TextChanged() override;
+  void UpdateEnded() override;
 
  private:
   void ApplyAutoSize();
   bool FAutoSize = false;
+  bool FAutoSizePending = false;
 };
 
 // A push button in the visual style: background in the tint colour (the
