@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__)))
+#include <immintrin.h>
+#endif
 
 #include "ui/core/PathData.h"
 #include "ui/paint/TextEngine.h"
@@ -36,6 +41,56 @@ void SetFillRule(cairo_t* ACairo) {
                                   ? CAIRO_FILL_RULE_EVEN_ODD
                                   : CAIRO_FILL_RULE_WINDING);
 }
+
+// dst = src + dst * AInverse / 255 on whole 16 (or 32) byte blocks of the
+// row, rounded as pixman rounds; returns the bytes done.
+#if defined(__GNUC__) && (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__)))
+__attribute__((target("avx2"))) std::size_t BlendRowAvx2(std::uint8_t* ARow, std::size_t ABytes,
+                                                         const std::uint8_t* APattern,
+                                                         std::uint16_t AInverse) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i inverse = _mm256_set1_epi16(static_cast<short>(AInverse));
+  const __m256i half = _mm256_set1_epi16(0x80);
+  const __m256i scale = _mm256_set1_epi16(0x0101);
+  const __m128i pattern = _mm_loadu_si128(reinterpret_cast<const __m128i*>(APattern));
+  const __m256i src = _mm256_set_m128i(pattern, pattern);
+  std::size_t i = 0;
+  for (; i + 32 <= ABytes; i += 32) {
+    __m256i* p = reinterpret_cast<__m256i*>(ARow + i);
+    const __m256i d = _mm256_loadu_si256(p);
+    __m256i lo = _mm256_unpacklo_epi8(d, zero), hi = _mm256_unpackhi_epi8(d, zero);
+    lo = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(lo, inverse), half), scale);
+    hi = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(hi, inverse), half), scale);
+    _mm256_storeu_si256(p, _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), src));
+  }
+  return i;
+}
+
+std::size_t BlendRowVector(std::uint8_t* ARow, std::size_t ABytes, const std::uint8_t* APattern,
+                           std::uint16_t AInverse) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return BlendRowAvx2(ARow, ABytes, APattern, AInverse);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i inverse = _mm_set1_epi16(static_cast<short>(AInverse));
+  const __m128i half = _mm_set1_epi16(0x80);
+  const __m128i scale = _mm_set1_epi16(0x0101);
+  const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(APattern));
+  std::size_t i = 0;
+  for (; i + 16 <= ABytes; i += 16) {
+    __m128i* p = reinterpret_cast<__m128i*>(ARow + i);
+    const __m128i d = _mm_loadu_si128(p);
+    __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
+    lo = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(lo, inverse), half), scale);
+    hi = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(hi, inverse), half), scale);
+    _mm_storeu_si128(p, _mm_adds_epu8(_mm_packus_epi16(lo, hi), src));
+  }
+  return i;
+}
+#else
+std::size_t BlendRowVector(std::uint8_t*, std::size_t, const std::uint8_t*, std::uint16_t) {
+  return 0;
+}
+#endif
 
 }  // namespace
 
@@ -114,6 +169,9 @@ void TCairoCanvas::Translate(float ADx, float ADy) {
 void TCairoCanvas::IntersectClip(const TRectF& ARect) {
   cairo_rectangle(FCairo, ARect.Left, ARect.Top, ARect.Width(), ARect.Height());
   cairo_clip(FCairo);
+  TDeviceBox box;
+  FState.ClipAligned = FState.ClipAligned && DeviceBox(ARect, box) && box.X0 % 256 == 0 &&
+                       box.Y0 % 256 == 0 && box.X1 % 256 == 0 && box.Y1 % 256 == 0;
   FState.Clip = FState.Clip.Intersect(ARect.Offset(FState.Dx, FState.Dy));
 }
 
@@ -157,11 +215,161 @@ void TCairoCanvas::RoundedRectPath(const TRectF& ARect, float AXRadius, float AY
   cairo_close_path(FCairo);
 }
 
+bool TCairoCanvas::DeviceBox(const TRectF& ARect, TDeviceBox& ABox) const {
+  cairo_matrix_t m;
+  cairo_get_matrix(FCairo, &m);
+  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
+  // The origin transformed, then the size added as a device distance, each
+  // rounded to 1/256 as cairo does.
+  double x = ARect.Left, y = ARect.Top;
+  cairo_user_to_device(FCairo, &x, &y);
+  const double w = m.xx * (static_cast<double>(ARect.Right) - ARect.Left);
+  const double h = m.yy * (static_cast<double>(ARect.Bottom) - ARect.Top);
+  constexpr double kLimit = 1 << 20;  // well inside cairo's fixed-point range
+  if (!(std::abs(x) < kLimit && std::abs(y) < kLimit && std::abs(w) < kLimit &&
+        std::abs(h) < kLimit))
+    return false;
+  auto fixed = [](double v) { return static_cast<std::int64_t>(std::nearbyint(v * 256)); };
+  ABox.X0 = fixed(x);
+  ABox.Y0 = fixed(y);
+  ABox.X1 = ABox.X0 + fixed(w);
+  ABox.Y1 = ABox.Y0 + fixed(h);
+  return true;
+}
+
+bool TCairoCanvas::BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_t AX1,
+                                 std::int64_t AY1) {
+  cairo_surface_t* target = cairo_get_group_target(FCairo);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_get_operator(FCairo) != CAIRO_OPERATOR_OVER)
+    return false;
+  const cairo_format_t format = cairo_image_surface_get_format(target);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
+  double ox = 0, oy = 0, sx = 0, sy = 0;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return false;
+  double r = 0, g = 0, b = 0, a = 0;
+  if (cairo_pattern_get_rgba(cairo_get_source(FCairo), &r, &g, &b, &a) != CAIRO_STATUS_SUCCESS)
+    return false;
+
+  // 1. The box within the clip (device space: the matrix is the identity
+  //    here) and the surface.
+  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(FCairo);
+  const bool single = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles <= 1;
+  std::int64_t x0 = std::max<std::int64_t>(AX0, 0), y0 = std::max<std::int64_t>(AY0, 0);
+  std::int64_t x1 = std::min<std::int64_t>(AX1, cairo_image_surface_get_width(target));
+  std::int64_t y1 = std::min<std::int64_t>(AY1, cairo_image_surface_get_height(target));
+  bool aligned = single;
+  if (single && clip->num_rectangles == 1) {
+    const cairo_rectangle_t& c = clip->rectangles[0];
+    aligned = c.x == std::floor(c.x) && c.y == std::floor(c.y) && c.width == std::floor(c.width) &&
+              c.height == std::floor(c.height);
+    x0 = std::max(x0, static_cast<std::int64_t>(c.x));
+    y0 = std::max(y0, static_cast<std::int64_t>(c.y));
+    x1 = std::min(x1, static_cast<std::int64_t>(c.x + c.width));
+    y1 = std::min(y1, static_cast<std::int64_t>(c.y + c.height));
+  } else if (single) {
+    x1 = x0;  // nothing visible
+  }
+  cairo_rectangle_list_destroy(clip);
+  if (!aligned) return false;
+  if (x1 <= x0 || y1 <= y0) return true;
+
+  // 2. Pixman's OVER of a solid colour, byte for byte: the colour as Cairo
+  //    hands it over (16 bits a channel, premultiplied, then the top 8),
+  //    dst = src + dst * (255 - src alpha) / 255 with its rounding.
+  auto to8 = [](double v) {
+    return static_cast<std::uint32_t>(static_cast<std::uint16_t>(v * 65535.0 + 0.5)) >> 8;
+  };
+  const std::uint32_t sa = to8(a), sr = to8(r * a), sg = to8(g * a), sb = to8(b * a);
+  const std::uint32_t ia = 255 - sa;
+  // Four pixels of the source, for the vector code's 16-byte blocks; the
+  // scalar rest (without SSE2) blends the same way.
+  std::uint8_t pattern[16];
+  for (int i = 0; i < 16; i += 4) {
+    pattern[i] = static_cast<std::uint8_t>(sb);
+    pattern[i + 1] = static_cast<std::uint8_t>(sg);
+    pattern[i + 2] = static_cast<std::uint8_t>(sr);
+    pattern[i + 3] = static_cast<std::uint8_t>(sa);
+  }
+  const auto inverse = static_cast<std::uint16_t>(ia);
+  auto blend = [&](std::uint8_t& ADst, std::uint8_t ASrc) {
+    const auto t = static_cast<std::uint16_t>(ADst * inverse + 0x80);
+    ADst = static_cast<std::uint8_t>(ASrc + static_cast<std::uint16_t>((t + (t >> 8)) >> 8));
+  };
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  if (!data) return false;
+  const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
+  for (std::int64_t y = y0; y < y1; ++y) {
+    std::uint8_t* row = data + y * stride + x0 * 4;
+    if (ia == 0) {
+      const std::uint32_t pixel = sa << 24 | sr << 16 | sg << 8 | sb;
+      for (std::size_t i = 0; i < bytes; i += 4) std::memcpy(row + i, &pixel, 4);
+      continue;
+    }
+    const std::size_t done = BlendRowVector(row, bytes, pattern, inverse);
+    if (done == bytes) continue;
+    // The rest of the row (under a block) through the same vector code.
+    std::uint8_t tail[32] = {};
+    const std::size_t rest = std::min<std::size_t>(bytes - done, sizeof tail);
+    std::memcpy(tail, row + done, rest);
+    const std::size_t tailDone = BlendRowVector(tail, sizeof tail, pattern, inverse);
+    std::memcpy(row + done, tail, rest);
+    for (std::size_t i = done + std::min(rest, tailDone); i < bytes; ++i)
+      blend(row[i], pattern[i & 15]);
+  }
+  cairo_surface_mark_dirty_rectangle(target, static_cast<int>(x0), static_cast<int>(y0),
+                                     static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+  return true;
+}
+
+bool TCairoCanvas::FillBoxInPieces(const TRectF& ARect) {
+  // Under a clip with fractional edges cairo blends the clip's coverage in
+  // differently for each piece.
+  TDeviceBox box;
+  if (!FState.ClipAligned || !DeviceBox(ARect, box)) return false;
+  const std::int64_t x0 = box.X0, y0 = box.Y0, x1 = box.X1, y1 = box.Y1;
+  auto floorPixel = [](std::int64_t v) {
+    return v >= 0 ? v / 256 * 256 : -((-v + 255) / 256 * 256);
+  };
+  const std::int64_t ix0 = -floorPixel(-x0), iy0 = -floorPixel(-y0);
+  const std::int64_t ix1 = floorPixel(x1), iy1 = floorPixel(y1);
+  // Aligned already (cairo's fast path) or no whole pixel inside.
+  if (ix1 <= ix0 || iy1 <= iy0) return false;
+  if (ix0 == x0 && iy0 == y0 && ix1 == x1 && iy1 == y1) return false;
+
+  // An unaligned box goes through cairo's antialiased path a row at a time;
+  // only its rim needs that. The whole pixels inside are one aligned box,
+  // the rim four boxes (top and bottom with the corners) that split the
+  // original along pixel borders, so every pixel keeps its coverage.
+  cairo_save(FCairo);
+  cairo_identity_matrix(FCairo);
+  auto fill = [&](std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
+    if (r <= l || b <= t) return;
+    cairo_new_path(FCairo);
+    cairo_rectangle(FCairo, l / 256.0, t / 256.0, (r - l) / 256.0, (b - t) / 256.0);
+    cairo_fill(FCairo);
+  };
+  if (!BlendSolidBox(ix0 / 256, iy0 / 256, ix1 / 256, iy1 / 256)) fill(ix0, iy0, ix1, iy1);
+  fill(x0, y0, x1, iy0);
+  fill(x0, iy1, x1, y1);
+  fill(x0, iy0, ix0, iy1);
+  fill(ix1, iy0, x1, iy1);
+  cairo_restore(FCairo);
+  return true;
+}
+
 void TCairoCanvas::FillRect(const TRectF& ARect, float AXRadius, float AYRadius,
                             TCorners ACorners, TAlphaColor AColor, float AOpacity) {
   if (ARect.IsEmpty() || AOpacity <= 0 || (AColor >> 24) == 0) return;
-  RoundedRectPath(ARect, AXRadius, AYRadius, ACorners);
   SetSource(AColor, AOpacity);
+  // The same test as RoundedRectPath's for a plain rectangle.
+  const bool square = !(AXRadius > 0) || !(AYRadius > 0) || (ACorners & TCorner::All) == 0;
+  if (square && FillBoxInPieces(ARect)) return;
+  RoundedRectPath(ARect, AXRadius, AYRadius, ACorners);
   cairo_fill(FCairo);
 }
 

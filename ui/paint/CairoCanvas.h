@@ -100,10 +100,26 @@ class TCairoCanvas final : public TCanvas {
     float Dx = 0;
     float Dy = 0;
     TRectF Clip;
+    // Every clip set through the canvas on whole device pixels (the host's
+    // own clip is).
+    bool ClipAligned = true;
+  };
+  // A rectangle's edges in device space, in cairo's 24.8 fixed point.
+  struct TDeviceBox {
+    std::int64_t X0, Y0, X1, Y1;
   };
 
   void SetSource(TAlphaColor AColor, float AOpacity);
   void RoundedRectPath(const TRectF& ARect, float AXRadius, float AYRadius, TCorners ACorners);
+  // Fills a rectangle without rounded corners with the current source when
+  // the transformation keeps it axis-aligned; false if it left it to the
+  // caller.
+  bool FillBoxInPieces(const TRectF& ARect);
+  // Composites the current solid source over whole device pixels straight
+  // into an image target, as Cairo would; false when it cannot.
+  bool BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_t AX1, std::int64_t AY1);
+  // False unless the transformation only scales and translates.
+  bool DeviceBox(const TRectF& ARect, TDeviceBox& ABox) const;
   // False when the path or the destination has no area.
   static bool PathToCairo(_cairo* ACairo, const TPathData& APath, const TRectF& ADest);
   // Fills or strokes the path through the mask cache; false when it is too
