@@ -153,6 +153,16 @@ Bits SetValue(const TFormValue& AValue, std::initializer_list<std::pair<const ch
   return bits;
 }
 
+// A string property that must be plain ASCII (path data, font names).
+std::string AsciiValue(const TFormValue& AValue, const char* AWhat) {
+  std::string ascii;
+  for (char16_t ch : AValue.AsString()) {
+    if (ch > 0x7F) throw std::invalid_argument(std::string(AWhat) + " must be ASCII");
+    ascii.push_back(static_cast<char>(ch));
+  }
+  return ascii;
+}
+
 // A setter for elements of kind T; other kinds do not have the property.
 template <class T, class F>
 TPropertySetter For(F AApply) {
@@ -258,12 +268,7 @@ struct TRegistry {
     p["YRadius"] =
         For<TRectangle>([](TRectangle& r, const TFormValue& v) { r.SetYRadius(v.AsFloat()); });
     p["Data.Path"] = For<TPath>([](TPath& s, const TFormValue& v) {
-      std::string ascii;
-      for (char16_t ch : v.AsString()) {
-        if (ch > 0x7F) throw std::invalid_argument("path data must be ASCII");
-        ascii.push_back(static_cast<char>(ch));
-      }
-      if (!s.SetData(ascii)) throw std::invalid_argument("bad path data");
+      if (!s.SetData(AsciiValue(v, "path data"))) throw std::invalid_argument("bad path data");
     });
 
     // --- Text controls
@@ -278,12 +283,7 @@ struct TRegistry {
               {"Other", TStyledSetting::Other}}));
     });
     p["TextSettings.Font.Family"] = For<TTextControl>([](TTextControl& t, const TFormValue& v) {
-      std::string family;
-      for (char16_t ch : v.AsString()) {
-        if (ch > 0x7F) throw std::invalid_argument("font family must be ASCII");
-        family.push_back(static_cast<char>(ch));
-      }
-      t.SetFontFamily(family);
+      t.SetFontFamily(AsciiValue(v, "font family"));
     });
     p["TextSettings.Font.Size"] =
         For<TTextControl>([](TTextControl& t, const TFormValue& v) { t.SetFontSize(v.AsFloat()); });

@@ -419,9 +419,6 @@ void TTovikMessageDialog::DisposeDialog(ui::TElement*) {
   const TLiveDialog* entry = Registry().Find(this);
   ui::TRectangle* backdrop = entry ? entry->Backdrop.Get() : nullptr;
   ui::TLayout* layer = entry ? entry->Layer.Get() : nullptr;
-  Fundo = nullptr;
-  AnimacaoFundo = nullptr;
-  Layout = nullptr;
   delete backdrop;
   delete layer;
   Registry().Forget(this);

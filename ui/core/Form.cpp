@@ -270,9 +270,12 @@ TRectF TForm::TakeDirtyRect() {
   return r;
 }
 
+TAlphaColor TForm::PaintedFill() const {
+  return FFill == TAlphaColors::Null ? Style().FormFill : FFill;
+}
+
 void TForm::Paint(TCanvas& ACanvas, float AOpacity) {
-  const TAlphaColor fill = FFill == TAlphaColors::Null ? Style().FormFill : FFill;
-  ACanvas.FillRect(LocalRect(), 0, 0, TCorner::All, fill, AOpacity);
+  ACanvas.FillRect(LocalRect(), 0, 0, TCorner::All, PaintedFill(), AOpacity);
 }
 
 void TForm::PaintTo(TCanvas& ACanvas) {

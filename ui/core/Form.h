@@ -43,6 +43,8 @@ class TForm : public TControl {
   void SetClientSize(float AWidth, float AHeight);
   TAlphaColor Fill() const { return FFill; }
   void SetFill(TAlphaColor AColor);
+  // The colour the background is painted in: the fill, or the style's.
+  TAlphaColor PaintedFill() const;
 
   // Shows the form through the platform's host (made on first show).
   void Show();

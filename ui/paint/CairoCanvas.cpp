@@ -284,8 +284,7 @@ bool TCairoCanvas::BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_
   };
   const std::uint32_t sa = to8(a), sr = to8(r * a), sg = to8(g * a), sb = to8(b * a);
   const std::uint32_t ia = 255 - sa;
-  // Four pixels of the source, for the vector code's 16-byte blocks; the
-  // scalar rest (without SSE2) blends the same way.
+  // Four pixels of the source, for the vector code's 16-byte blocks.
   std::uint8_t pattern[16];
   for (int i = 0; i < 16; i += 4) {
     pattern[i] = static_cast<std::uint8_t>(sb);
@@ -310,15 +309,9 @@ bool TCairoCanvas::BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_
       for (std::size_t i = 0; i < bytes; i += 4) std::memcpy(row + i, &pixel, 4);
       continue;
     }
-    const std::size_t done = BlendRowVector(row, bytes, pattern, inverse);
-    if (done == bytes) continue;
-    // The rest of the row (under a block) through the same vector code.
-    std::uint8_t tail[32] = {};
-    const std::size_t rest = std::min<std::size_t>(bytes - done, sizeof tail);
-    std::memcpy(tail, row + done, rest);
-    const std::size_t tailDone = BlendRowVector(tail, sizeof tail, pattern, inverse);
-    std::memcpy(row + done, tail, rest);
-    for (std::size_t i = done + std::min(rest, tailDone); i < bytes; ++i)
+    // Whole blocks in the vector code, the rest of the row (under a block,
+    // or all of it without SSE2) here: both round alike.
+    for (std::size_t i = BlendRowVector(row, bytes, pattern, inverse); i < bytes; ++i)
       blend(row[i], pattern[i & 15]);
   }
   cairo_surface_mark_dirty_rectangle(target, static_cast<int>(x0), static_cast<int>(y0),

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "ui/core/PlatformServices.h"
-#include "ui/core/Style.h"
 #include "ui/paint/CairoCanvas.h"
 #include "ui/paint/TextEngine.h"
 
@@ -147,8 +146,7 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
   }
   // 2. A form whose fill lets the surface through must not show the last
   //    frame beneath it.
-  const TAlphaColor fill = AForm.Fill() == TAlphaColors::Null ? Style().FormFill : AForm.Fill();
-  if ((fill >> 24) != 0xFF) {
+  if ((AForm.PaintedFill() >> 24) != 0xFF) {
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
