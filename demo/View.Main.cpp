@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "demo/FormLoader.h"
+#include "ui/core/FormLoader.h"
 #include "dialogs/Tovik.Fmx.Dialogs.h"
 
 namespace View::Main {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/FormLoader.h"
+#include "ui/core/FormLoader.h"
 #include "demo/View.Main.h"
 #include "dialogs/Tovik.Fmx.Dialogs.h"
 #include "ui/core/Application.h"

@@ -1,4 +1,4 @@
-# The demo's tests: the form reader and the main window headless (demo_tests),
+# The demo's tests: the main window headless (demo_tests),
 # plus the real-window, resource and install checks below.
 if(TARGET demo_view)
   set(demo_test_libs demo_view ui_headless)

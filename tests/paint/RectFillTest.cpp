@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "ui/paint/CairoCanvas.h"
+#include "ui/cairo/CairoCanvas.h"
 
 using namespace ui;
 

@@ -4,8 +4,8 @@
 #include "tests/paint/PaintFixture.h"
 #include "ui/core/PlatformServices.h"
 #include "ui/core/Style.h"
-#include "ui/paint/TextEngine.h"
-#include "ui/paint/Utf.h"
+#include "ui/cairo/TextEngine.h"
+#include "ui/cairo/Utf.h"
 
 using namespace ui;
 using painttest::kFormFill;

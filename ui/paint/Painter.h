@@ -1,5 +1,7 @@
-// The painter: draws element trees with Cairo, text with Pango. This header
-// names no Cairo or Pango type, so hosts and tests include it freely.
+// The painter interface: what every painter of the layer offers its hosts,
+// tests and tools. One painter is linked into a program (target ui_paint):
+// ui/cairo on Cairo and Pango. This header names no graphics library, so
+// hosts and tests include it freely.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "ui/paint/Utf.h"
+#include "ui/cairo/Utf.h"
 
 #include "ui/core/Utf.h"
 

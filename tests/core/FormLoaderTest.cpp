@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/FormLoader.h"
+#include "ui/core/FormLoader.h"
 #include "ui/core/Shapes.h"
 #include "ui/core/StdCtrls.h"
 

@@ -1,4 +1,4 @@
-#include "demo/FormLoader.h"
+#include "ui/core/FormLoader.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/paint/CairoCanvas.h"
+#include "ui/cairo/CairoCanvas.h"
 
 #include <cairo.h>
 
@@ -13,7 +13,7 @@
 #endif
 
 #include "ui/core/PathData.h"
-#include "ui/paint/TextEngine.h"
+#include "ui/cairo/TextEngine.h"
 
 namespace ui::paint {
 

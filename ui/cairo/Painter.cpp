@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "ui/core/PlatformServices.h"
-#include "ui/paint/CairoCanvas.h"
-#include "ui/paint/TextEngine.h"
+#include "ui/cairo/CairoCanvas.h"
+#include "ui/cairo/TextEngine.h"
 
 namespace ui::paint {
 

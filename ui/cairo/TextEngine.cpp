@@ -1,4 +1,4 @@
-#include "ui/paint/TextEngine.h"
+#include "ui/cairo/TextEngine.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <functional>
 
-#include "ui/paint/Utf.h"
+#include "ui/cairo/Utf.h"
 
 namespace ui::paint {
 
