@@ -52,12 +52,17 @@ inline constexpr TStyledSettings All = Family | Size | Style | FontColor | Other
 TTextSettings ResolveTextSettings(const TTextSettings& AOwn, TStyledSettings AStyled,
                                   const TTextSettings& AStyle);
 
+// No window shows more of a text than this many units across or down:
+// measuring stops there, so that a text of any length measures in bounded
+// time.
+inline constexpr float kMaxTextExtent = 8192;
+
 // Measures laid-out text; the painter registers one in the platform services.
 class ITextLayoutService {
  public:
   virtual ~ITextLayoutService() = default;
   // Size of the text laid out with ASettings; AMaxWidth <= 0 or WordWrap off
-  // means one line per paragraph.
+  // means one line per paragraph. Each side is at most kMaxTextExtent.
   virtual TSizeF MeasureText(std::u16string_view AText, const TTextSettings& ASettings,
                              float AMaxWidth) = 0;
 };
