@@ -310,5 +310,57 @@ TEST(PathDataScale, LongPathParsesCompletely) {
   ExpectRect(path.GetBounds(), {0, -1, kSegments + 2, 1});
 }
 
+// The hash follows the points: equal points hash alike, any change to a
+// point (a moveto replaced in place too) changes it.
+TEST(PathDataHash, FollowsThePoints) {
+  TPathData a("M0 0 L10 0 L10 10Z"), b("M0 0 L10 0 L10 10Z");
+  EXPECT_EQ(a.Hash(), b.Hash());
+  const std::size_t before = a.Hash();
+  a.MoveTo({1, 1});
+  EXPECT_NE(a.Hash(), before);
+  const std::size_t moved = a.Hash();
+  a.MoveTo({2, 1});  // replaces the trailing moveto
+  EXPECT_NE(a.Hash(), moved);
+  EXPECT_TRUE(b.SetData("M0 0 L10 0 L10 11Z"));
+  EXPECT_NE(b.Hash(), before);
+}
+
+struct TReduceCase {
+  const char* Name;
+  std::vector<TPathPoint> In;
+  float Tolerance;
+  std::vector<TPathPoint> Out;
+};
+
+class PathReduction : public ::testing::TestWithParam<TReduceCase> {};
+
+TEST_P(PathReduction, KeepsWhatIsCoarserThanTheTolerance) {
+  ExpectPoints(ReducedPathPoints(GetParam().In, GetParam().Tolerance, GetParam().Tolerance),
+               GetParam().Out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathReduction,
+    ::testing::Values(
+        TReduceCase{"ShortStepsMergeTheEndStays",
+                    {Mv(0, 0), Ln(0.1f, 0), Ln(0.2f, 0), Ln(1, 0), Ln(1.1f, 0.1f), Ln(1.2f, 0)},
+                    0.5f,
+                    {Mv(0, 0), Ln(1, 0), Ln(1.2f, 0)}},
+        TReduceCase{"EachAxisOnItsOwn", {Mv(0, 0), Ln(0.4f, 0.6f), Ln(0.8f, 0.7f)}, 0.5f, {Mv(0, 0), Ln(0.4f, 0.6f), Ln(0.8f, 0.7f)}},
+        TReduceCase{"CurvesStayCurves",
+                    {Mv(0, 0), Cv(0, 5), Cv(5, 5), Cv(5, 0), Cv(5, 0.1f), Cv(5.1f, 0.1f), Cv(5.1f, 0), Cl(0, 0)},
+                    0.5f,
+                    {Mv(0, 0), Cv(0, 5), Cv(5, 5), Cv(5, 0), Cl(0, 0)}},
+        TReduceCase{"TinySubpathsGo",
+                    {Mv(0, 0), Ln(0.1f, 0), Ln(0.1f, 0.1f), Cl(0, 0), Mv(5, 5), Ln(9, 5), Ln(9, 9), Cl(5, 5),
+                     Mv(20, 20), Ln(20.2f, 20)},
+                    0.5f,
+                    {Mv(5, 5), Ln(9, 5), Ln(9, 9), Cl(5, 5)}},
+        TReduceCase{"ZeroToleranceKeepsAll",
+                    {Mv(0, 0), Ln(0.1f, 0), Cl(0, 0)},
+                    0,
+                    {Mv(0, 0), Ln(0.1f, 0), Cl(0, 0)}}),
+    [](const ::testing::TestParamInfo<TReduceCase>& AInfo) { return std::string(AInfo.param.Name); });
+
 }  // namespace
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -429,6 +430,7 @@ bool TPathData::SetData(std::string_view svg) {
 }
 
 void TPathData::Clear() {
+  FHashed = false;
   FData.clear();
   FPoints.clear();
   FBounds = {};
@@ -457,6 +459,7 @@ void TPathData::Extend(TRectF r) {
 // nothing. So every MoveTo left in Points() either starts drawing or ends the
 // path, and the bounds simply take in every MoveTo point, a trailing one too.
 void TPathData::MoveTo(TPointF p) {
+  FHashed = false;
   if (!FPoints.empty() && FPoints.back().Kind == TPathPointKind::MoveTo) {
     FPoints.back().Point = p;
   } else {
@@ -485,12 +488,14 @@ TPointF TPathData::BeginSegment() {
 }
 
 void TPathData::LineTo(TPointF p) {
+  FHashed = false;
   BeginSegment();
   FPoints.push_back({TPathPointKind::LineTo, p});
   Extend(p.X, p.Y);
 }
 
 void TPathData::CurveTo(TPointF c1, TPointF c2, TPointF end) {
+  FHashed = false;
   const TPointF start = BeginSegment();
   FPoints.push_back({TPathPointKind::CurveTo, c1});
   FPoints.push_back({TPathPointKind::CurveTo, c2});
@@ -508,9 +513,26 @@ void TPathData::CurveTo(TPointF c1, TPointF c2, TPointF end) {
 void TPathData::ClosePath() {
   // Nothing to close on an empty path or right after another close.
   if (FPoints.empty() || FPoints.back().Kind == TPathPointKind::Close) return;
+  FHashed = false;
   const TPathPoint& last = FPoints.back();
   if (last.Kind == TPathPointKind::MoveTo) Extend(last.Point.X, last.Point.Y);
   FPoints.push_back({TPathPointKind::Close, FSubpathStart});
+}
+
+std::size_t TPathData::Hash() const {
+  if (FHashed) return FHash;
+  // Each point's kind and coordinate bits, rotated in and multiplied so
+  // every input bit reaches every output bit.
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  auto mix = [&h](std::uint64_t v) { h = (std::rotl(h, 23) ^ v) * 0x9E3779B97F4A7C15ull; };
+  for (const TPathPoint& p : FPoints) {
+    mix(static_cast<std::uint64_t>(p.Kind));
+    mix(std::uint64_t{std::bit_cast<std::uint32_t>(p.Point.X)} << 32 |
+        std::bit_cast<std::uint32_t>(p.Point.Y));
+  }
+  FHash = static_cast<std::size_t>(h ^ (h >> 29) ^ FPoints.size());
+  FHashed = true;
+  return FHash;
 }
 
 // Rebuilds the bounds from Points() by replaying them through the builders.
@@ -532,6 +554,79 @@ void TPathData::RecomputeBounds() {
         break;
     }
   }
+}
+
+std::vector<TPathPoint> ReducedPathPoints(const std::vector<TPathPoint>& APoints, float AToleranceX,
+                                          float AToleranceY) {
+  std::vector<TPathPoint> out;
+  std::size_t start = 0;  // where the current sub-path's moveto went in out
+  TPointF last;           // the last point kept
+  bool moved = false;     // the sub-path left the tolerance around its start
+  bool pending = false;   // a point was left out since the last kept one
+  TPointF skipped;        // the last point left out
+  auto far = [&](TPointF p) {
+    return std::fabs(p.X - last.X) >= AToleranceX || std::fabs(p.Y - last.Y) >= AToleranceY;
+  };
+  auto keep = [&](const TPathPoint& p) {
+    out.push_back(p);
+    last = p.Point;
+    moved = true;
+    pending = false;
+  };
+  // An open sub-path still ends where it ends; one that never moved goes.
+  auto finish = [&] {
+    if (moved && pending) out.push_back({TPathPointKind::LineTo, skipped});
+    if (!moved) out.resize(start);
+    pending = false;
+  };
+  for (std::size_t i = 0; i < APoints.size(); ++i) {
+    const TPathPoint& p = APoints[i];
+    switch (p.Kind) {
+      case TPathPointKind::MoveTo:
+        finish();
+        start = out.size();
+        out.push_back(p);
+        last = p.Point;
+        moved = false;
+        break;
+      case TPathPointKind::LineTo:
+        if (far(p.Point)) {
+          keep(p);
+        } else {
+          pending = true;
+          skipped = p.Point;
+        }
+        break;
+      case TPathPointKind::CurveTo:
+        if (i + 2 < APoints.size() && APoints[i + 1].Kind == TPathPointKind::CurveTo &&
+            APoints[i + 2].Kind == TPathPointKind::CurveTo) {
+          const TPathPoint& end = APoints[i + 2];
+          if (far(p.Point) || far(APoints[i + 1].Point) || far(end.Point)) {
+            out.push_back(p);
+            out.push_back(APoints[i + 1]);
+            keep(end);
+          } else {
+            pending = true;
+            skipped = end.Point;
+          }
+          i += 2;
+        } else if (far(p.Point)) {
+          keep({TPathPointKind::LineTo, p.Point});  // a broken triple goes on as a line
+        }
+        break;
+      case TPathPointKind::Close:
+        // The close runs back to the start: a point left out just before
+        // it lay within the tolerance of the last kept one anyway.
+        pending = false;
+        if (moved) out.push_back(p);
+        else out.resize(start);
+        moved = true;  // nothing left to drop until the next moveto
+        start = out.size();
+        break;
+    }
+  }
+  finish();
+  return out;
 }
 
 }  // namespace ui

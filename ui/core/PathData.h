@@ -48,6 +48,9 @@ class TPathData {
   // for an empty path.
   TRectF GetBounds() const { return FBounds; }
   const std::optional<TPathDataError>& Error() const { return FError; }
+  // A hash of Points(), worked out on first use after a change: painters
+  // key what they cache by it instead of keeping a copy of the points.
+  std::size_t Hash() const;
 
   void Clear();
   // Builders, used by the parser and available to code that makes paths.
@@ -72,6 +75,16 @@ class TPathData {
   bool FHasDrawnBounds = false;
   TPointF FSubpathStart;
   std::optional<TPathDataError> FError;
+  mutable std::size_t FHash = 0;
+  mutable bool FHashed = false;
 };
+
+// APoints with every point closer than ATolerance (per axis, in path units)
+// to the last one kept left out: what a path keeps when it is drawn where
+// such detail is finer than a device pixel. Each sub-path keeps its first
+// and last points and its curves as curves; a sub-path that never leaves
+// the tolerance around its start is left out.
+std::vector<TPathPoint> ReducedPathPoints(const std::vector<TPathPoint>& APoints, float AToleranceX,
+                                          float AToleranceY);
 
 }  // namespace ui
