@@ -108,9 +108,10 @@ TEST_F(BoundedText, ShowsExactlyWhatTheWholeLayoutShows) {
 }
 
 // A text of a million units costs what the area shows: drawing it lays
-// out a few thousand units, measuring it stops at the largest extent a
-// window shows. Also for the texts that never break a line: a run of
-// blanks, of zero-width spaces, one letter under countless marks.
+// out a few thousand units (from the top, centred, or one line a
+// paragraph), measuring it stops at the largest extent a window shows.
+// Also for the texts that never break a line: a run of blanks, of
+// zero-width spaces, one letter under countless marks.
 TEST_F(BoundedText, LongTextsCostWhatTheirAreaShows) {
   struct TCase {
     const char* Name;
@@ -127,9 +128,18 @@ TEST_F(BoundedText, LongTextsCostWhatTheirAreaShows) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Label->SetText(c.Text);
+    for (const TTextAlign vertical : {TTextAlign::Leading, TTextAlign::Center})
+      for (const bool wrap : {true, false}) {
+        SCOPED_TRACE(testing::Message() << (wrap ? "wrapped " : "one line ") << static_cast<int>(vertical));
+        Label->SetVertTextAlign(vertical);
+        Label->SetWordWrap(wrap);
+        const std::size_t before = Engine().LaidOutUnits();
+        for (float scale : {1.0f, 2.0f}) paint::RenderForm(*Form, scale);
+        EXPECT_LT(Engine().LaidOutUnits() - before, 64'000u);
+      }
+    Label->SetVertTextAlign(TTextAlign::Leading);
+    Label->SetWordWrap(true);
     std::size_t before = Engine().LaidOutUnits();
-    for (float scale : {1.0f, 2.0f}) paint::RenderForm(*Form, scale);
-    EXPECT_LT(Engine().LaidOutUnits() - before, 64'000u);
 
     before = Engine().LaidOutUnits();
     const TSizeF size = service->MeasureText(c.Text, Label->ResolvedTextSettings(), Label->Width());

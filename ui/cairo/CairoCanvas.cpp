@@ -25,11 +25,13 @@ constexpr double kMaxMaskPixels = 1024.0 * 1024.0;
 
 std::size_t gPathPointsDrawn = 0;
 
-void SetupStroke(cairo_t* ACairo, float AThickness) {
+void SetupStroke(cairo_t* ACairo, float AThickness, bool AReduced) {
   cairo_set_line_width(ACairo, AThickness);
   // A mitred sharp vertex (the warning triangle's apex) would reach past
-  // the element's bounds; a round join never leaves half the width.
-  cairo_set_line_join(ACairo, CAIRO_LINE_JOIN_ROUND);
+  // the element's bounds; a round join never leaves half the width. A path
+  // reduced for its size has corners a pixel or less apart, where a bevel
+  // looks the same and costs the stroker a fraction.
+  cairo_set_line_join(ACairo, AReduced ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_ROUND);
 }
 
 void SetFillRule(cairo_t* ACairo) {
@@ -151,16 +153,28 @@ const std::vector<TPathPoint>& TReducedPaths::For(const TPathData& APath, double
       e.LastUse = ++FClock;
       return e.Reduced;
     }
-  // 2. Reduce; while still too many points, coarser (each pass runs on the
-  //    last one's result, so it costs less).
-  float tx = static_cast<float>(0.25 / std::ldexp(1.0, lx));
-  float ty = static_cast<float>(0.25 / std::ldexp(1.0, ly));
-  std::vector<TPathPoint> reduced = ReducedPathPoints(points, tx, ty);
-  while (reduced.size() > kMaxPoints) {
-    tx *= 2;
-    ty *= 2;
-    reduced = ReducedPathPoints(reduced, tx, ty);
-  }
+  // 2. Reduce. If Cairo would still work too long at it, thin what is
+  //    left: its work grows with the points and with how far the strokes
+  //    run across the device pixels (a scribble of long strokes); what it
+  //    can afford, with the size the path shows at.
+  const double scaleX = std::ldexp(1.0, lx), scaleY = std::ldexp(1.0, ly);
+  const TRectF bounds = APath.GetBounds();
+  const double budget = std::clamp(kPointsPerPixel * (scaleX * bounds.Width() + scaleY * bounds.Height()),
+                                   256.0, static_cast<double>(kMaxPoints));
+  const auto tx = static_cast<float>(0.25 / scaleX), ty = static_cast<float>(0.25 / scaleY);
+  const auto most = static_cast<std::size_t>(budget);
+  // Detail that stays detail at this size (a fuzz of curves) is not worth
+  // a full pass: past four budgets' worth the path is thinned first.
+  std::vector<TPathPoint> reduced = ReducedPathPoints(points, tx, ty, 4 * most);
+  if (reduced.empty()) reduced = ReducedPathPoints(ThinnedPathPoints(points, most), tx, ty);
+  else if (reduced.size() > most) reduced = ThinnedPathPoints(reduced, most);
+  double length = 0;
+  for (std::size_t i = 1; i < reduced.size(); ++i)
+    length += std::fabs(reduced[i].Point.X - reduced[i - 1].Point.X) * scaleX +
+              std::fabs(reduced[i].Point.Y - reduced[i - 1].Point.Y) * scaleY;
+  const double cost = static_cast<double>(reduced.size()) + length / kPixelsPerPoint;
+  if (cost > budget)
+    reduced = ThinnedPathPoints(reduced, static_cast<std::size_t>(static_cast<double>(reduced.size()) * budget / cost));
   reduced.shrink_to_fit();
   if (FEntries.size() >= kCapacity) {
     auto oldest = std::min_element(FEntries.begin(), FEntries.end(),
@@ -488,13 +502,14 @@ bool TCairoCanvas::PaintPathMask(const TPathData& APath, const TRectF& ADest,
     cairo_set_tolerance(cr, 0.25);
     cairo_translate(cr, pad + key.PhaseX, pad + key.PhaseY);
     cairo_scale(cr, FScale, FScale);
-    PathToCairo(cr, APath, PointsFor(APath, ADest), {0, 0, ADest.Width(), ADest.Height()});
+    const std::vector<TPathPoint>& points = PointsFor(APath, ADest);
+    PathToCairo(cr, APath, points, {0, 0, ADest.Width(), ADest.Height()});
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     if (AKind == TMaskCache::TKind::Fill) {
       SetFillRule(cr);
       cairo_fill(cr);
     } else {
-      SetupStroke(cr, AThickness);
+      SetupStroke(cr, AThickness, &points != &APath.Points());
       cairo_stroke(cr);
     }
     cairo_destroy(cr);
@@ -531,9 +546,10 @@ void TCairoCanvas::DrawPath(const TPathData& APath, const TRectF& ADest,
                     AOpacity))
     return;
   cairo_save(FCairo);
-  PathToCairo(FCairo, APath, PointsFor(APath, ADest), ADest);
+  const std::vector<TPathPoint>& points = PointsFor(APath, ADest);
+  PathToCairo(FCairo, APath, points, ADest);
   SetSource(AStroke.Color, AOpacity);
-  SetupStroke(FCairo, AStroke.Thickness);
+  SetupStroke(FCairo, AStroke.Thickness, &points != &APath.Points());
   cairo_stroke(FCairo);
   cairo_restore(FCairo);
 }

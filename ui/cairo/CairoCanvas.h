@@ -73,10 +73,10 @@ class TMaskCache {
 };
 
 // Paths of more points than a frame can afford to hand to Cairo, reduced
-// for the resolution they are drawn at (ReducedPathPoints): detail under
-// a quarter of a device pixel goes, and more only if the path is still
-// over kMaxPoints. Kept per power-of-two resolution, so a growing path is
-// reduced once per doubling of its size.
+// for the resolution they are drawn at: detail under a quarter of a
+// device pixel goes (ReducedPathPoints), and a path still too costly is
+// thinned (ThinnedPathPoints). Kept per power-of-two resolution, so a
+// growing path is reduced once per doubling of its size.
 class TReducedPaths {
  public:
   static TReducedPaths& Instance();
@@ -87,7 +87,12 @@ class TReducedPaths {
   const std::vector<TPathPoint>& For(const TPathData& APath, double APixelsX, double APixelsY);
   void Clear() { FEntries.clear(); }
 
+  // What a frame affords: kPointsPerPixel points for each device pixel of
+  // the path's width and height, at most kMaxPoints, a stroke running
+  // across kPixelsPerPoint device pixels costing as much as one.
   static constexpr std::size_t kMaxPoints = 8192;
+  static constexpr double kPointsPerPixel = 40;
+  static constexpr double kPixelsPerPoint = 8;
 
  private:
   struct TEntry {

@@ -21,16 +21,20 @@ namespace {
 // Beyond this many cached layouts the cache starts over: a program that
 // shows ever new texts must not grow without bound.
 constexpr std::size_t kMaxLayouts = 512;
-// Text larger than this many device pixels is drawn glyph by glyph each time.
+// Text whose ink shows on more device pixels than this is drawn glyph by
+// glyph each time.
 constexpr double kMaxMaskPixels = 512.0 * 1024.0;
 // Texts up to this many UTF-16 units are laid out whole where what shows
 // depends on the whole layout (centred or bottom-aligned, trimmed or
 // unwrapped text). Longer ones are laid out from their start only.
 constexpr std::size_t kWholeLayoutUnits = 2048;
-// A line that grows past this many UTF-8 bytes without breaking (a run of
-// zero-width characters, one grapheme cluster of countless marks) is cut:
-// nothing more of it could show.
-constexpr int kMaxLineBytes = 16 * 1024;
+// A line that keeps growing without breaking (a run of zero-width
+// characters, one grapheme cluster of countless marks) is cut once it
+// holds this many UTF-8 bytes for each character a line shows, and at
+// least kMinLineBytes: nothing more of it could show, and Pango's work on
+// such a line grows with the square of its length.
+constexpr double kLineBytesPerCharacter = 8;
+constexpr int kMinLineBytes = 2048;
 // How far ink may rise above its own line, in ems: lines starting this far
 // below an area cannot reach into it.
 constexpr float kInkRise = 1;
@@ -108,6 +112,13 @@ std::size_t Utf16Index(std::u16string_view AText, std::size_t AByte) {
     ++i;
   }
   return i;
+}
+
+// UTF-8 bytes past which a line that never breaks is cut (see above), for
+// an area AWidth units wide.
+int LineLimit(float AWidth, float AFontSize) {
+  const double characters = std::max(0.0f, AWidth) / (0.4 * std::max(1.0f, AFontSize)) + 8;
+  return std::max(kMinLineBytes, static_cast<int>(std::min(characters * kLineBytesPerCharacter, 1e8)));
 }
 
 // The direction of the first strongly directed character, as Pango finds
@@ -415,7 +426,9 @@ TTextEngine::TShown TTextEngine::Covering(std::u16string_view AText,
                                           const TTextSettings& ASettings, int AWidth,
                                           float AScale, float ABottom, std::size_t AFirst) {
   const std::size_t n = AText.size();
-  const float reach = ABottom + kInkRise * std::max(1.0f, ASettings.Font.Size);
+  const float size = std::max(1.0f, ASettings.Font.Size);
+  const float reach = ABottom + kInkRise * size;
+  const int endless = LineLimit(FromPango(AWidth), size);
   for (std::size_t p = AFirst;; p = p > n / 2 ? n : 2 * p) {
     if (p >= n) return {&Block(AText, ASettings, AWidth, -1, AScale), TFit::Whole, n};
     // 1. Lay out the text up to the cut. Where the cut falls does not
@@ -427,7 +440,7 @@ TTextEngine::TShown TTextEngine::Covering(std::u16string_view AText,
     // 2. Done when the trusted lines run past every line that can show.
     if (b.LineCount >= 3 && b.UntrustedTop >= reach) return {&b, TFit::Exact, end};
     // 3. A line that never ends is as much as can be shown of it.
-    if (b.LastLineBytes >= kMaxLineBytes) return {&b, TFit::Approximate, end};
+    if (b.LastLineBytes >= endless) return {&b, TFit::Approximate, end};
   }
 }
 
@@ -435,27 +448,29 @@ TTextEngine::TShown TTextEngine::Shown(std::u16string_view AText, const TTextSet
                                        int AWidth, int AHeight, float AScale, float AAreaWidth,
                                        float ABottom) {
   const std::size_t n = AText.size();
-  const std::size_t first = FirstCut(AAreaWidth, ABottom, ASettings.Font.Size);
-  if (!FLimits.Bounded || n <= first) return {&Block(AText, ASettings, AWidth, AHeight, AScale), TFit::Whole, n};
+  auto whole = [&] { return TShown{&Block(AText, ASettings, AWidth, AHeight, AScale), TFit::Whole, n}; };
+  if (!FLimits.Bounded) return whole();
   // 1. Wrapped text from the top: its first lines are all that shows, and
   //    a prefix gives exactly them.
   const bool wraps = ASettings.WordWrap && AWidth >= 0;
+  const std::size_t first = FirstCut(AAreaWidth, ABottom, ASettings.Font.Size);
   if (wraps && ASettings.Trimming == TTextTrimming::None &&
       ASettings.VertAlign == TTextAlign::Leading)
-    return Covering(AText, ASettings, AWidth, AScale, ABottom, first);
+    return n <= first ? whole() : Covering(AText, ASettings, AWidth, AScale, ABottom, first);
   // 2. Otherwise what shows depends on the whole layout: affordable up to
   //    a length, beyond it the text is shown from its start.
-  if (n <= kWholeLayoutUnits) return {&Block(AText, ASettings, AWidth, AHeight, AScale), TFit::Whole, n};
+  if (n <= kWholeLayoutUnits) return whole();
   if (wraps) {
     TTextSettings plain = ASettings;
     plain.Trimming = TTextTrimming::None;
     plain.VertAlign = TTextAlign::Leading;
     const TShown cut = Covering(AText, plain, AWidth, AScale, ABottom, first);
-    if (cut.Fit == TFit::Whole) return {&Block(AText, ASettings, AWidth, AHeight, AScale), TFit::Whole, n};
+    if (cut.Fit == TFit::Whole) return whole();
     const std::u16string text = cut.Block->Text;  // the next Block() may move it
     return {&Block(text, ASettings, AWidth, AHeight, AScale), TFit::Approximate, cut.End};
   }
-  // 3. Unwrapped: one line per paragraph, each cut past the area's width.
+  // 3. Unwrapped: one line per paragraph, each cut past the area's width,
+  //    as many as reach its bottom.
   const double size = std::max(1.0f, ASettings.Font.Size);
   const auto paragraphs = static_cast<std::size_t>(ABottom / size) + 4;
   const std::size_t head = std::clamp<std::size_t>(FirstCut(AAreaWidth, 0, ASettings.Font.Size),
@@ -471,7 +486,7 @@ TSizeF TTextEngine::MeasureWrapped(std::u16string_view AText, const TTextSetting
   // out again by the next window. Pango's cost of a long unbroken word
   // grows with its square; windows keep it to their own.
   const float size = std::max(1.0f, ASettings.Font.Size);
-  const std::size_t first = FirstCut(FromPango(AWidth), 16 * size, size);
+  const std::size_t first = FirstCut(FromPango(AWidth), 6 * size, size);
   PangoContext* context = Context(1);
   double height = 0;
   float left = std::numeric_limits<float>::max(), right = std::numeric_limits<float>::lowest();
@@ -484,7 +499,7 @@ TSizeF TTextEngine::MeasureWrapped(std::u16string_view AText, const TTextSetting
     FLaidOut += text.size();
     const int count = pango_layout_get_line_count(layout);
     const PangoLayoutLine* tail = pango_layout_get_line_readonly(layout, count - 1);
-    const bool endless = !last && count < 3 && tail->length >= kMaxLineBytes;
+    const bool endless = !last && count < 3 && tail->length >= LineLimit(FromPango(AWidth), size);
     if (!last && !endless && count < 3) {
       g_object_unref(layout);
       window *= 2;

@@ -557,68 +557,70 @@ void TPathData::RecomputeBounds() {
 }
 
 std::vector<TPathPoint> ReducedPathPoints(const std::vector<TPathPoint>& APoints, float AToleranceX,
-                                          float AToleranceY) {
+                                          float AToleranceY, std::size_t AMaxPoints) {
   std::vector<TPathPoint> out;
-  std::size_t start = 0;  // where the current sub-path's moveto went in out
-  TPointF last;           // the last point kept
-  bool moved = false;     // the sub-path left the tolerance around its start
-  bool pending = false;   // a point was left out since the last kept one
-  TPointF skipped;        // the last point left out
-  auto far = [&](TPointF p) {
-    return std::fabs(p.X - last.X) >= AToleranceX || std::fabs(p.Y - last.Y) >= AToleranceY;
-  };
-  auto keep = [&](const TPathPoint& p) {
-    out.push_back(p);
-    last = p.Point;
-    moved = true;
-    pending = false;
+  out.reserve(std::min<std::size_t>(APoints.size(), 1 << 16));
+  // Plain locals, kept in registers: the loop runs over every point of
+  // paths of millions.
+  const float tx = AToleranceX, ty = AToleranceY;
+  const TPathPoint* p = APoints.data();
+  const TPathPoint* const end = p + APoints.size();
+  std::size_t start = 0;    // where the current sub-path's moveto went in out
+  float lastX = 0, lastY = 0;  // the last point kept
+  bool moved = false;       // the sub-path left the tolerance around its start
+  const TPathPoint* skipped = nullptr;  // the last point left out since then
+  auto far = [tx, ty](TPointF q, float x, float y) {
+    return (std::fabs(q.X - x) >= tx) | (std::fabs(q.Y - y) >= ty);
   };
   // An open sub-path still ends where it ends; one that never moved goes.
   auto finish = [&] {
-    if (moved && pending) out.push_back({TPathPointKind::LineTo, skipped});
+    if (moved && skipped) out.push_back({TPathPointKind::LineTo, skipped->Point});
     if (!moved) out.resize(start);
-    pending = false;
+    skipped = nullptr;
   };
-  for (std::size_t i = 0; i < APoints.size(); ++i) {
-    const TPathPoint& p = APoints[i];
-    switch (p.Kind) {
-      case TPathPointKind::MoveTo:
-        finish();
-        start = out.size();
-        out.push_back(p);
-        last = p.Point;
-        moved = false;
-        break;
+  for (; p < end; ++p) {
+    if (out.size() > AMaxPoints) return {};
+    switch (p->Kind) {
       case TPathPointKind::LineTo:
-        if (far(p.Point)) {
-          keep(p);
+      line:
+        if (far(p->Point, lastX, lastY)) {
+          out.push_back({TPathPointKind::LineTo, p->Point});
+          lastX = p->Point.X;
+          lastY = p->Point.Y;
+          moved = true;
+          skipped = nullptr;
         } else {
-          pending = true;
-          skipped = p.Point;
+          skipped = p;
         }
         break;
       case TPathPointKind::CurveTo:
-        if (i + 2 < APoints.size() && APoints[i + 1].Kind == TPathPointKind::CurveTo &&
-            APoints[i + 2].Kind == TPathPointKind::CurveTo) {
-          const TPathPoint& end = APoints[i + 2];
-          if (far(p.Point) || far(APoints[i + 1].Point) || far(end.Point)) {
-            out.push_back(p);
-            out.push_back(APoints[i + 1]);
-            keep(end);
-          } else {
-            pending = true;
-            skipped = end.Point;
-          }
-          i += 2;
-        } else if (far(p.Point)) {
-          keep({TPathPointKind::LineTo, p.Point});  // a broken triple goes on as a line
+        // A broken triple (not made by the parser) goes on as a line.
+        if (end - p < 3 || p[1].Kind != TPathPointKind::CurveTo || p[2].Kind != TPathPointKind::CurveTo)
+          goto line;
+        if (far(p[0].Point, lastX, lastY) | far(p[1].Point, lastX, lastY) | far(p[2].Point, lastX, lastY)) {
+          out.insert(out.end(), p, p + 3);
+          lastX = p[2].Point.X;
+          lastY = p[2].Point.Y;
+          moved = true;
+          skipped = nullptr;
+        } else {
+          skipped = p + 2;
         }
+        p += 2;
+        break;
+      case TPathPointKind::MoveTo:
+        finish();
+        start = out.size();
+        out.push_back(*p);
+        lastX = p->Point.X;
+        lastY = p->Point.Y;
+        moved = false;
         break;
       case TPathPointKind::Close:
         // The close runs back to the start: a point left out just before
         // it lay within the tolerance of the last kept one anyway.
-        pending = false;
-        if (moved) out.push_back(p);
+        skipped = nullptr;
+        if (moved) out.push_back(*p);
         else out.resize(start);
         moved = true;  // nothing left to drop until the next moveto
         start = out.size();
@@ -626,6 +628,49 @@ std::vector<TPathPoint> ReducedPathPoints(const std::vector<TPathPoint>& APoints
     }
   }
   finish();
+  return out;
+}
+
+std::vector<TPathPoint> ThinnedPathPoints(const std::vector<TPathPoint>& APoints,
+                                          std::size_t AMaxPoints) {
+  if (APoints.size() <= AMaxPoints) return APoints;
+  // 1. A sub-path keeps at least its move, its last segment and its close:
+  //    with more of them than half the budget holds, only every m-th stays.
+  //    Of the points, every k-th fills the other half (a curve's three
+  //    count as one, so curves come out a little over).
+  const std::size_t subpaths = static_cast<std::size_t>(std::count_if(
+      APoints.begin(), APoints.end(), [](const TPathPoint& p) { return p.Kind == TPathPointKind::MoveTo; }));
+  const std::size_t half = std::max<std::size_t>(AMaxPoints / 2, 3);
+  const std::size_t m = std::max<std::size_t>(1, (3 * subpaths + half - 1) / half);
+  const std::size_t k = std::max<std::size_t>(2, (APoints.size() + half - 1) / half);
+  // 2. Walk the segments, counting down to the next one kept.
+  std::vector<TPathPoint> out;
+  out.reserve(AMaxPoints + 8);
+  const TPathPoint* p = APoints.data();
+  const TPathPoint* const end = p + APoints.size();
+  std::size_t subpath = 0, countdown = k;
+  bool keep = true;  // the current sub-path stays
+  while (p < end) {
+    const bool curve = p->Kind == TPathPointKind::CurveTo && end - p >= 3 &&
+                       p[1].Kind == TPathPointKind::CurveTo && p[2].Kind == TPathPointKind::CurveTo;
+    const TPathPoint* const next = p + (curve ? 3 : 1);
+    if (p->Kind == TPathPointKind::MoveTo) {
+      keep = subpath++ % m == 0;
+      countdown = k;
+      if (keep) out.push_back(*p);
+    } else if (p->Kind == TPathPointKind::Close) {
+      if (keep) out.push_back(*p);
+    } else if (keep) {
+      // Its last segment: the next point closes, moves or ends the path.
+      const bool last = next >= end || next->Kind == TPathPointKind::MoveTo ||
+                        next->Kind == TPathPointKind::Close;
+      if (--countdown == 0 || last) {
+        out.insert(out.end(), p, next);
+        countdown = k;
+      }
+    }
+    p = next;
+  }
   return out;
 }
 

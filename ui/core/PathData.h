@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,7 +85,16 @@ class TPathData {
 // such detail is finer than a device pixel. Each sub-path keeps its first
 // and last points and its curves as curves; a sub-path that never leaves
 // the tolerance around its start is left out.
+// With AMaxPoints, it gives up (and returns nothing) once it would keep
+// more than that.
 std::vector<TPathPoint> ReducedPathPoints(const std::vector<TPathPoint>& APoints, float AToleranceX,
-                                          float AToleranceY);
+                                          float AToleranceY, std::size_t AMaxPoints = SIZE_MAX);
+
+// APoints thinned to about AMaxPoints: every k-th segment of each
+// sub-path (and its last), every m-th sub-path if there are too many for
+// even that. What a path over any budget is drawn with; its sub-paths keep
+// their moves and closes, its curves stay curves.
+std::vector<TPathPoint> ThinnedPathPoints(const std::vector<TPathPoint>& APoints,
+                                          std::size_t AMaxPoints);
 
 }  // namespace ui
