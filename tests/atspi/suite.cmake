@@ -3,6 +3,10 @@
 # private session bus, then run without any session bus.
 if(TARGET ui_atspi)
   lumora_test_suite(atspi_tests atspi ui_atspi ui_headless)
+  # The object paths are read where GIO's types are in view.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(ATSPI_TEST_GIO REQUIRED IMPORTED_TARGET gio-2.0)
+  target_link_libraries(atspi_tests PRIVATE PkgConfig::ATSPI_TEST_GIO)
 endif()
 
 if(TARGET DemoLumora AND TARGET ui_atspi)
