@@ -19,11 +19,14 @@
 #   LUMORA_MEASURE_A11Y=1 scripts/measure.sh ...
 #     the same runs with accessibility on: in a private session bus with the
 #     AT-SPI registry running, so that the program's bridge registers it.
-#     Without it the program gets the caller's environment (no session bus
-#     on a plain console or in CI: the bridge does nothing).
+#   LUMORA_MEASURE_A11Y=session scripts/measure.sh ...
+#     in a private session bus with accessibility off: what the session bus
+#     alone costs (SDL talks to it too), the baseline for the figures above.
+#     Without either the program gets the caller's environment (no session
+#     bus on a plain console or in CI: the bridge does nothing).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ "${LUMORA_MEASURE_A11Y:-0}" = 1 ] && [ -z "${LUMORA_MEASURE_SESSION:-}" ]; then
+if [ "${LUMORA_MEASURE_A11Y:-0}" != 0 ] && [ -z "${LUMORA_MEASURE_SESSION:-}" ]; then
   exec env LUMORA_MEASURE_SESSION=1 GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$(mktemp -d)" \
     dbus-run-session -- bash "$0" "$@"
 fi
@@ -50,7 +53,7 @@ work="$(mktemp -d)"
 lumora_on_exit "rm -rf '$work'"
 accessibility="off (no session bus)"
 [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && accessibility="off (session bus, accessibility not switched on)"
-if [ -n "${LUMORA_MEASURE_SESSION:-}" ]; then
+if [ -n "${LUMORA_MEASURE_SESSION:-}" ] && [ "${LUMORA_MEASURE_A11Y}" = 1 ]; then
   # Starts the bus launcher and switches accessibility on, as a desktop
   # with a screen reader does; the registry starts when the program joins.
   gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
@@ -145,7 +148,7 @@ for ((run = 1; run <= runs; run++)); do
   closing=$((c1 - c0))
   demo_wait demo_main_window_shown || echo "warning: main window not back" >&2
   hwm=$(hwm_kib "$DEMO_PID")
-  if [ -n "${LUMORA_MEASURE_SESSION:-}" ] && [ "$(registered_apps)" -lt 1 ]; then
+  if [ -n "${a11y_bus:-}" ] && [ "$(registered_apps)" -lt 1 ]; then
     echo "warning: the program is not registered with the accessibility registry" >&2
   fi
   demo_stop >/dev/null 2>&1 || true

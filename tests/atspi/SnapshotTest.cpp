@@ -175,6 +175,29 @@ TEST_F(SnapshotFixture, NamesAndStatesComeAfterTheTreeAndTheFocusLast) {
                 {TKind::WindowActivated, Id(Form)}}));
 }
 
+TEST_F(SnapshotFixture, ADialogSaysWhenItStartsAndStopsShowing) {
+  const TAccessibleSnapshot before = Take();
+  auto* card = new TRectangle(Form);
+  card->SetParent(Form);
+  card->SetBounds(20, 20, 200, 100);
+  card->SetAccessibleRole(TAccessibleRole::Alert);
+  auto* message = AddLabel(u"Atenção", 30);
+  message->SetParent(card);
+  message->SetFocus();
+  const TAccessibleSnapshot open = Take();
+  EXPECT_EQ(DiffSnapshots(before, open),
+            (std::vector<TAccessibleEvent>{
+                {TKind::ChildAdded, Id(Form), Id(card), 0},
+                {TKind::StateChanged, Id(card), 0, 0, TAccessibleState::Showing, true},
+                {TKind::StateChanged, Id(message), 0, 0, TAccessibleState::Focused, true}}));
+  const std::uint32_t cardId = Id(card);
+  delete card;
+  EXPECT_EQ(DiffSnapshots(open, Take()),
+            (std::vector<TAccessibleEvent>{
+                {TKind::ChildRemoved, Id(Form), cardId, 0},
+                {TKind::StateChanged, cardId, 0, 0, TAccessibleState::Showing, false}}));
+}
+
 TEST(AtspiPaths, EachNodeHasOnePathAndOnlyOursAreRead) {
   EXPECT_EQ(ObjectPath(kApplicationNode), "/org/a11y/atspi/accessible/root");
   EXPECT_EQ(ObjectPath(17), "/org/a11y/atspi/accessible/17");

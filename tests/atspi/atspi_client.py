@@ -16,14 +16,17 @@ QUESTION = "voçê vai perder essa oportunidade?"
 FOLLOW_UP = "É mesmo uma pena você não ter esse dialog em seu sistema!!"
 
 focus_events = []
+showing_events = []
 
 
-def on_focus(event):
-    if event.detail1 == 1:
-        try:
-            focus_events.append((event.source.getRoleName(), event.source.name))
-        except Exception:  # the source may be gone already
-            pass
+def recorder(events):
+    def record(event):
+        if event.detail1 == 1:
+            try:
+                events.append((event.source.getRoleName(), event.source.name))
+            except Exception:  # the source may be gone already
+                pass
+    return record
 
 
 def pump(seconds):
@@ -88,7 +91,8 @@ def press(button):
 
 def main():
     name = sys.argv[1] if len(sys.argv) > 1 else "DemoLumora"
-    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    pyatspi.Registry.registerEventListener(recorder(focus_events), "object:state-changed:focused")
+    pyatspi.Registry.registerEventListener(recorder(showing_events), "object:state-changed:showing")
 
     step("the application and its Form1 frame with the five named push buttons")
     desktop = pyatspi.Registry.getDesktop(0)
@@ -140,6 +144,7 @@ def main():
     images = [i.name for i in descendants(alert, pyatspi.ROLE_IMAGE)]
     if images != ["Aviso"]:
         fail("follow-up icon %r" % images)
+    wait_for("the follow-up showing", lambda: ("alert", "Aviso") in showing_events)
     wait_for("the question gone", lambda: len(dialogs(frame)) == 1)
     wait_for("focus on the follow-up's message", lambda: ("label", FOLLOW_UP) in focus_events)
     ok = descendants(alert, pyatspi.ROLE_PUSH_BUTTON)

@@ -130,12 +130,26 @@ void StateEvents(std::uint32_t AId, TAccessibleStates AOld, TAccessibleStates AN
 
 }  // namespace
 
+namespace {
+// Windows and dialogs say when they start or stop showing: screen readers
+// present an alert's contents when it does.
+bool IsWindowLike(const TAccessibleNode& ANode) {
+  return ANode.Role == TAccessibleRole::Frame || ANode.Role == TAccessibleRole::Dialog ||
+         ANode.Role == TAccessibleRole::Alert;
+}
+}  // namespace
+
 std::vector<TAccessibleEvent> DiffSnapshots(const TAccessibleSnapshot& AOld,
                                             const TAccessibleSnapshot& ANew) {
   std::vector<TAccessibleEvent> tree, names, states, focusOff, focusOn;
+  for (const TAccessibleNode& o : AOld.Nodes())
+    if (IsWindowLike(o) && (o.States & TAccessibleState::Showing) && !ANew.Find(o.Id))
+      states.push_back({TKind::StateChanged, o.Id, 0, 0, TAccessibleState::Showing, false});
   for (const TAccessibleNode& n : ANew.Nodes()) {
     const TAccessibleNode* o = AOld.Find(n.Id);
     if (!o) {
+      if (IsWindowLike(n) && (n.States & TAccessibleState::Showing))
+        states.push_back({TKind::StateChanged, n.Id, 0, 0, TAccessibleState::Showing, true});
       if (n.States & TAccessibleState::Focused)
         focusOn.push_back({TKind::StateChanged, n.Id, 0, 0, TAccessibleState::Focused, true});
       continue;

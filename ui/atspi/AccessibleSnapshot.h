@@ -76,7 +76,8 @@ struct TAccessibleEvent {
 
 // What a client that knew AOld must hear to know ANew, in an order it can
 // apply one by one: children removed and added (indices as they stand after
-// the events before), then names and descriptions, then states, and the
+// the events before), then names and descriptions, then states (a window
+// or dialog that appears or goes says it is showing or no longer), and the
 // focus last (the old focus off before the new one on), so that a screen
 // reader meets a new dialog before the focus lands inside it.
 std::vector<TAccessibleEvent> DiffSnapshots(const TAccessibleSnapshot& AOld,
