@@ -27,7 +27,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [ "${LUMORA_MEASURE_A11Y:-0}" != 0 ] && [ -z "${LUMORA_MEASURE_SESSION:-}" ]; then
-  exec env LUMORA_MEASURE_SESSION=1 GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$(mktemp -d)" \
+  private="$(mktemp -d)"
+  chmod 700 "$private"
+  exec env LUMORA_MEASURE_SESSION="$private" GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$private" XDG_RUNTIME_DIR="$private" \
     dbus-run-session -- bash "$0" "$@"
 fi
 build="$(realpath -m "${1:-$root/build-perf}")"
@@ -51,6 +53,7 @@ holder=$!
 lumora_on_exit "kill $holder 2>/dev/null || true"
 work="$(mktemp -d)"
 lumora_on_exit "rm -rf '$work'"
+[ -n "${LUMORA_MEASURE_SESSION:-}" ] && lumora_on_exit "rm -rf '$LUMORA_MEASURE_SESSION'"
 accessibility="off (no session bus)"
 [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && accessibility="off (session bus, accessibility not switched on)"
 if [ -n "${LUMORA_MEASURE_SESSION:-}" ] && [ "${LUMORA_MEASURE_A11Y}" = 1 ]; then

@@ -19,13 +19,18 @@ if [ -z "${LUMORA_ATSPI_SESSION:-}" ]; then
   done
   [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "skipped: at-spi2-core is not installed"; exit 77; }
   /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "skipped: python3-pyatspi is not installed"; exit 77; }
-  # Settings stay in memory: nothing of the user's desktop is read or written.
-  exec env LUMORA_ATSPI_SESSION=1 GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$(mktemp -d)" \
+  # Settings stay in memory and the buses' sockets in a folder of our own:
+  # nothing of the user's desktop is read or written, and test runs side by
+  # side do not meet.
+  private="$(mktemp -d)"
+  chmod 700 "$private"
+  exec env LUMORA_ATSPI_SESSION="$private" GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$private" XDG_RUNTIME_DIR="$private" \
     dbus-run-session -- bash "$0" "$@"
 fi
 
 source "$root/scripts/xvfb-common.sh"
 source "$root/scripts/demo-driver.sh"
+lumora_on_exit "rm -rf '$LUMORA_ATSPI_SESSION'"
 lumora_start_xvfb || { echo "skipped: no Xvfb could be started"; exit 77; }
 failures=0
 fail() { failures=$((failures + 1)); echo "FAILED: $*"; }
