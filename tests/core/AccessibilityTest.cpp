@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -195,6 +197,25 @@ TEST_F(AccessibilityFixture, ClickActionPressesLikeThePointerExactlyOnce) {
   button->OnMouseUp = [](TElement* ASender, TMouseButton, TShiftState, float, float) { delete ASender; };
   EXPECT_TRUE(DoAccessibleAction(*button, 0));
   EXPECT_EQ(log, (std::vector<std::string>{"down 40,15"}));
+}
+
+namespace {
+// A host that says where the window's client area is on the screen.
+struct PlacedHost : headless::THeadlessFormHost {
+  using THeadlessFormHost::THeadlessFormHost;
+  TPointF ClientOrigin() const override { return {100, 40}; }
+};
+}  // namespace
+
+TEST_F(AccessibilityFixture, BoundsAreGivenInTheWindowAndOnTheScreen) {
+  auto* group = Add<TLayout>(Form, "group", TRectF::FromSize(20, 30, 200, 100));
+  auto* label = Add<TLabel>(group, "label", TRectF::FromSize(5, 6, 50, 20));
+  EXPECT_EQ(AccessibleBounds(*label), TRectF::FromSize(25, 36, 50, 20));
+  EXPECT_EQ(AccessibleBounds(*Form), TRectF::FromSize(0, 0, 300, 200));
+  EXPECT_EQ(AccessibleScreenBounds(*label), TRectF::FromSize(25, 36, 50, 20));  // the headless host: at 0, 0
+  Form->SetHost(std::make_unique<PlacedHost>(*Form));
+  EXPECT_EQ(AccessibleScreenBounds(*label), TRectF::FromSize(125, 76, 50, 20));
+  EXPECT_EQ(AccessibleScreenBounds(*Form), TRectF::FromSize(100, 40, 300, 200));
 }
 
 TEST_F(AccessibilityFixture, IdsAreUniqueAndStay) {

@@ -56,7 +56,7 @@ void Describe(TControl& AControl, std::uint32_t AParent, int AIndex, TPointF AOr
     n.Identity = AControl.Name();
     if (n.Role == TAccessibleRole::Label) n.Text = name;
     n.States = AControl.AccessibleStates();
-    n.Bounds = AControl.AsForm() ? AControl.LocalRect() : AControl.AbsoluteRect();
+    n.Bounds = AccessibleBounds(AControl);
     n.WindowOrigin = AOrigin;
     n.Actions = AccessibleActionCount(AControl);
   }

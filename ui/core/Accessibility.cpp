@@ -123,6 +123,18 @@ TControl* AccessibleParent(const TControl& AControl) {
   return nullptr;
 }
 
+TRectF AccessibleBounds(const TControl& AControl) {
+  const TForm* form = AControl.Form();
+  return form == &AControl ? AControl.LocalRect() : AControl.AbsoluteRect();
+}
+
+TRectF AccessibleScreenBounds(const TControl& AControl) {
+  const TRectF r = AccessibleBounds(AControl);
+  const TForm* form = AControl.Form();
+  const TPointF o = form && form->Host() ? form->Host()->ClientOrigin() : TPointF{0, 0};
+  return {r.Left + o.X, r.Top + o.Y, r.Right + o.X, r.Bottom + o.Y};
+}
+
 // ---------------------------------------------------------------- actions
 
 int AccessibleActionCount(const TControl& AControl) {

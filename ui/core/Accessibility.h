@@ -83,6 +83,12 @@ std::vector<TControl*> AccessibleChildren(const TControl& AControl);
 TControl* AccessibleParent(const TControl& AControl);
 bool IsAccessibleExposed(const TControl& AControl);
 
+// Where the element is: in its window's client coordinates (a form covers
+// its whole client area), and on the screen, by where the form's host says
+// the client area lies.
+TRectF AccessibleBounds(const TControl& AControl);
+TRectF AccessibleScreenBounds(const TControl& AControl);
+
 // The element's one action, if it has one: push buttons have "click".
 inline constexpr const char* kAccessibleClick = "click";
 int AccessibleActionCount(const TControl& AControl);
