@@ -18,7 +18,8 @@ namespace {
 bool HasInterfaceSchema() {
   GSettingsSchemaSource* source = g_settings_schema_source_get_default();
   GSettingsSchema* schema =
-      source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
+      source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE)
+             : nullptr;
   const bool has = schema && g_settings_schema_has_key(schema, "enable-animations");
   if (schema) g_settings_schema_unref(schema);
   return has;

@@ -56,7 +56,8 @@ std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> Apply(
       list.erase(list.begin() + e.Index);
     } else if (e.Kind == TKind::ChildAdded) {
       EXPECT_LE(static_cast<std::size_t>(e.Index), list.size());
-      list.insert(list.begin() + std::min<std::ptrdiff_t>(e.Index, static_cast<std::ptrdiff_t>(list.size())),
+      list.insert(list.begin() +
+                      std::min<std::ptrdiff_t>(e.Index, static_cast<std::ptrdiff_t>(list.size())),
                   e.Child);
     }
   }
@@ -102,10 +103,10 @@ TEST_F(SnapshotFixture, ChildEventsReplayedInOrderGiveTheNewChildren) {
     std::string Before, After;  // labels from top to bottom
   };
   const Row rows[] = {
-      {"add at the end", "ab", "abc"},   {"add at the front", "bc", "abc"},
-      {"remove one", "abc", "ac"},       {"remove all", "abc", ""},
-      {"reverse", "abcd", "dcba"},       {"rotate", "abcde", "bcdea"},
-      {"swap and add", "abc", "cbda"},   {"nothing", "abc", "abc"},
+      {"add at the end", "ab", "abc"}, {"add at the front", "bc", "abc"},
+      {"remove one", "abc", "ac"},     {"remove all", "abc", ""},
+      {"reverse", "abcd", "dcba"},     {"rotate", "abcde", "bcdea"},
+      {"swap and add", "abc", "cbda"}, {"nothing", "abc", "abc"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -158,9 +157,9 @@ TEST_F(AccessibilityFixture, TheListenerHearsTreeNameStateAndFocusChanges) {
   delete extra;
   Form->SetCaption(u"Janela");
   Form->Deactivate();
-  EXPECT_EQ(recorder.Log, (std::vector<std::string>{
-                              "label name", "button state", "button state", "form focus",
-                              "label tree", "form tree", "form tree", "form name", "form state"}));
+  EXPECT_EQ(recorder.Log, (std::vector<std::string>{"label name", "button state", "button state",
+                                                    "form focus", "label tree", "form tree",
+                                                    "form tree", "form name", "form state"}));
   SetAccessibilityListener(nullptr);
 }
 
@@ -168,9 +167,12 @@ TEST_F(AccessibilityFixture, ClickActionPressesLikeThePointerExactlyOnce) {
   std::vector<std::string> log;
   auto* button = Add<TButton>(Form, "button", TRectF::FromSize(10, 10, 80, 30));
   button->OnMouseDown = [&log](TElement*, TMouseButton, TShiftState, float x, float y) {
-    log.push_back("down " + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)));
+    log.push_back("down " + std::to_string(static_cast<int>(x)) + "," +
+                  std::to_string(static_cast<int>(y)));
   };
-  button->OnMouseUp = [&log](TElement*, TMouseButton, TShiftState, float, float) { log.push_back("up"); };
+  button->OnMouseUp = [&log](TElement*, TMouseButton, TShiftState, float, float) {
+    log.push_back("up");
+  };
   button->OnClick = [&log](TElement*) { log.push_back("click"); };
   auto* label = Add<TLabel>(Form, "label", TRectF::FromSize(10, 50, 80, 30));
 
@@ -194,7 +196,9 @@ TEST_F(AccessibilityFixture, ClickActionPressesLikeThePointerExactlyOnce) {
 
   // A handler that frees the button ends the press there.
   button->SetEnabled(true);
-  button->OnMouseUp = [](TElement* ASender, TMouseButton, TShiftState, float, float) { delete ASender; };
+  button->OnMouseUp = [](TElement* ASender, TMouseButton, TShiftState, float, float) {
+    delete ASender;
+  };
   EXPECT_TRUE(DoAccessibleAction(*button, 0));
   EXPECT_EQ(log, (std::vector<std::string>{"down 40,15"}));
 }
@@ -212,7 +216,8 @@ TEST_F(AccessibilityFixture, BoundsAreGivenInTheWindowAndOnTheScreen) {
   auto* label = Add<TLabel>(group, "label", TRectF::FromSize(5, 6, 50, 20));
   EXPECT_EQ(AccessibleBounds(*label), TRectF::FromSize(25, 36, 50, 20));
   EXPECT_EQ(AccessibleBounds(*Form), TRectF::FromSize(0, 0, 300, 200));
-  EXPECT_EQ(AccessibleScreenBounds(*label), TRectF::FromSize(25, 36, 50, 20));  // the headless host: at 0, 0
+  EXPECT_EQ(AccessibleScreenBounds(*label),
+            TRectF::FromSize(25, 36, 50, 20));  // the headless host: at 0, 0
   Form->SetHost(std::make_unique<PlacedHost>(*Form));
   EXPECT_EQ(AccessibleScreenBounds(*label), TRectF::FromSize(125, 76, 50, 20));
   EXPECT_EQ(AccessibleScreenBounds(*Form), TRectF::FromSize(100, 40, 300, 200));

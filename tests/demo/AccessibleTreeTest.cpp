@@ -46,7 +46,8 @@ std::string Outline(const TControl& AControl) {
 
 const std::string kMainChildren =
     "label 'Tovik Sistemas - 2025', label 'contato@tovik.com.br', label 'Lumora', "
-    "button 'Warning', button 'Error', button 'Information', button 'Confirmation', button 'Custom'";
+    "button 'Warning', button 'Error', button 'Information', button 'Confirmation', button "
+    "'Custom'";
 
 class AccessibleDemo : public ::testing::Test {
  protected:
@@ -67,7 +68,8 @@ class AccessibleDemo : public ::testing::Test {
     while (!todo.empty()) {
       TControl* c = todo.front();
       todo.erase(todo.begin());
-      if (c->AccessibleRole() == TAccessibleRole::PushButton && c->AccessibleName() == ACaption) found = c;
+      if (c->AccessibleRole() == TAccessibleRole::PushButton && c->AccessibleName() == ACaption)
+        found = c;
       for (TControl* k : AccessibleChildren(*c)) todo.push_back(k);
     }
     return found;
@@ -79,7 +81,8 @@ class AccessibleDemo : public ::testing::Test {
   std::vector<TControl*> Dialogs() {
     std::vector<TControl*> dialogs;
     for (TControl* c : AccessibleChildren(*Form1))
-      if (c->AccessibleRole() == TAccessibleRole::Dialog || c->AccessibleRole() == TAccessibleRole::Alert)
+      if (c->AccessibleRole() == TAccessibleRole::Dialog ||
+          c->AccessibleRole() == TAccessibleRole::Alert)
         dialogs.push_back(c);
     return dialogs;
   }
@@ -105,14 +108,16 @@ TEST_F(AccessibleDemo, EachScenarioDialogDescribesItselfAndFocusesItsMessage) {
     std::u16string Message;
   };
   const Row rows[] = {
-      {u"Warning", "alert 'Aviso' [image 'Aviso', label 'Atenção!\r\nAproveite agora !!', button 'OK']",
+      {u"Warning",
+       "alert 'Aviso' [image 'Aviso', label 'Atenção!\r\nAproveite agora !!', button 'OK']",
        u"Atenção!\r\nAproveite agora !!"},
       {u"Error",
        "alert 'Erro' [image 'Erro', label 'Falha no processamento!\r\nVocê perdeu a oprtunidade!', "
        "button 'OK']",
        u"Falha no processamento!\r\nVocê perdeu a oprtunidade!"},
       {u"Information",
-       "alert 'Informação' [image 'Informação', label 'Que incrível!!\r\nVoçê coseguiu !! Agora pode usar "
+       "alert 'Informação' [image 'Informação', label 'Que incrível!!\r\nVoçê coseguiu !! Agora "
+       "pode usar "
        "esse Dialog em seus projetos!!', button 'OK']",
        u"Que incrível!!\r\nVoçê coseguiu !! Agora pode usar esse Dialog em seus projetos!!"},
       {u"Confirmation",

@@ -13,12 +13,12 @@ namespace {
 struct Row {
   const char* Name;
   TMsgDlgButtons Buttons;
-  std::u16string First;       // the button the focus starts on
-  TModalResult Escape;        // what Escape answers, 0 for nothing
+  std::u16string First;  // the button the focus starts on
+  TModalResult Escape;   // what Escape answers, 0 for nothing
 };
 
-const TMsgDlgButtons kAll{mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry,
-                          mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose};
+const TMsgDlgButtons kAll{mbYes,    mbNo,  mbOK,      mbCancel,   mbAbort, mbRetry,
+                          mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp,  mbClose};
 
 const Row kRows[] = {
     {"one", {mbOK}, u"OK", 1},
@@ -101,10 +101,11 @@ TEST_F(Keyboard, EnterSpaceAndEscapeAnswerOnceEach) {
       for (int i = 0; i < key.Tabs; ++i) Press(ui::vk::Tab);
       const std::vector<ui::TRectangle*> onScreen = Buttons(dialog);
       const TModalResult expected = key.Code == ui::vk::Escape ? row.Escape
-                                    : key.Tabs ? onScreen.front()->Tag()
-                                               : onScreen.back()->Tag();
+                                    : key.Tabs                 ? onScreen.front()->Tag()
+                                                               : onScreen.back()->Tag();
       Press(key.Code);
-      EXPECT_EQ(Answers, expected ? std::vector<TModalResult>{expected} : std::vector<TModalResult>{});
+      EXPECT_EQ(Answers,
+                expected ? std::vector<TModalResult>{expected} : std::vector<TModalResult>{});
       Host.Advance(0.6);
       EXPECT_EQ(LiveDialogCount(), expected ? 0u : 1u);
       ShutdownDialogs();
@@ -145,7 +146,8 @@ TEST_F(Keyboard, AccessibleStatesShowTheKeyboardAnswers) {
   const std::vector<ui::TRectangle*> onScreen = Buttons(dialog);
   using namespace ui::TAccessibleState;
   EXPECT_EQ(onScreen[0]->AccessibleStates(), Showing | Visible | Enabled | Focusable);
-  EXPECT_EQ(onScreen[1]->AccessibleStates(), Showing | Visible | Enabled | Focusable | Focused | Default);
+  EXPECT_EQ(onScreen[1]->AccessibleStates(),
+            Showing | Visible | Enabled | Focusable | Focused | Default);
 }
 
 TEST_F(Keyboard, WithTheOptionOffKeysReachNothing) {
@@ -213,7 +215,8 @@ TEST_F(Motion, ReducedMotionShowsTheIconAtFullSizeAndKeepsTheFades) {
     SCOPED_TRACE(c.Name);
     auto desktop = std::make_shared<FakeDesktop>();
     desktop->Reduced = c.Desktop == 1;
-    if (c.Desktop >= 0) ui::TPlatformServices::Current().AddPlatformService<ui::IMotionPreferenceService>(desktop);
+    if (c.Desktop >= 0)
+      ui::TPlatformServices::Current().AddPlatformService<ui::IMotionPreferenceService>(desktop);
     DialogOptions().ReducedMotion = c.Option;
     const double start = Host.Now();
     const TDialogElements e = Open(u"Movimento", mtInformation, {mbOK})->Elements();

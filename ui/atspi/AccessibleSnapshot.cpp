@@ -69,14 +69,15 @@ void Describe(TControl& AControl, std::uint32_t AParent, int AIndex, TPointF AOr
 
 }  // namespace
 
-TAccessibleSnapshot BuildSnapshot(const std::string& AApplicationName,
-                                  std::unordered_map<std::uint32_t, TWeakRef<TControl>>& AControls) {
+TAccessibleSnapshot BuildSnapshot(
+    const std::string& AApplicationName,
+    std::unordered_map<std::uint32_t, TWeakRef<TControl>>& AControls) {
   TAccessibleSnapshot s;
   AControls.clear();
   s.FNodes.emplace_back();
   s.FNodes.front().Name = AApplicationName;
-  s.FNodes.front().States = TAccessibleState::Enabled | TAccessibleState::Visible |
-                            TAccessibleState::Showing;
+  s.FNodes.front().States =
+      TAccessibleState::Enabled | TAccessibleState::Visible | TAccessibleState::Showing;
   for (TForm* form : Screen().Forms()) {
     if (!form->Showing() || !IsAccessibleExposed(*form)) continue;
     const int index = static_cast<int>(s.FNodes.front().Children.size());
@@ -113,7 +114,8 @@ void DiffChildren(std::uint32_t AParent, const std::vector<std::uint32_t>& AOld,
     if (i < current.size() && current[i] == ANew[i]) continue;
     auto at = std::find(current.begin(), current.end(), ANew[i]);
     if (at != current.end()) {
-      AOut.push_back({TKind::ChildRemoved, AParent, ANew[i], static_cast<int>(at - current.begin())});
+      AOut.push_back(
+          {TKind::ChildRemoved, AParent, ANew[i], static_cast<int>(at - current.begin())});
       current.erase(at);
     }
     AOut.push_back({TKind::ChildAdded, AParent, ANew[i], static_cast<int>(i)});
@@ -124,7 +126,8 @@ void DiffChildren(std::uint32_t AParent, const std::vector<std::uint32_t>& AOld,
 void StateEvents(std::uint32_t AId, TAccessibleStates AOld, TAccessibleStates ANew,
                  TAccessibleStates AMask, std::vector<TAccessibleEvent>& AOut) {
   const TAccessibleStates changed = (AOld ^ ANew) & AMask;
-  for (TAccessibleStates bit = 1; bit != 0 && bit <= changed; bit = static_cast<TAccessibleStates>(bit << 1))
+  for (TAccessibleStates bit = 1; bit != 0 && bit <= changed;
+       bit = static_cast<TAccessibleStates>(bit << 1))
     if (changed & bit) AOut.push_back({TKind::StateChanged, AId, 0, 0, bit, (ANew & bit) != 0});
 }
 
@@ -157,8 +160,8 @@ std::vector<TAccessibleEvent> DiffSnapshots(const TAccessibleSnapshot& AOld,
     DiffChildren(n.Id, o->Children, n.Children, tree);
     if (o->Name != n.Name) names.push_back({TKind::NameChanged, n.Id});
     if (o->Description != n.Description) names.push_back({TKind::DescriptionChanged, n.Id});
-    StateEvents(n.Id, o->States, n.States, static_cast<TAccessibleStates>(~TAccessibleState::Focused),
-                states);
+    StateEvents(n.Id, o->States, n.States,
+                static_cast<TAccessibleStates>(~TAccessibleState::Focused), states);
     if ((o->States ^ n.States) & TAccessibleState::Active)
       states.push_back({(n.States & TAccessibleState::Active) ? TKind::WindowActivated
                                                               : TKind::WindowDeactivated,

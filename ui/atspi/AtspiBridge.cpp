@@ -106,7 +106,8 @@ void TAtspiBridge::TImpl::Start(std::string ASessionAddress) {
   Published = empty;
   SetCurrent(empty);
   ThreadRunning = true;
-  Thread = std::thread([this, address = std::move(ASessionAddress)]() mutable { Run(std::move(address)); });
+  Thread = std::thread(
+      [this, address = std::move(ASessionAddress)]() mutable { Run(std::move(address)); });
 }
 
 void TAtspiBridge::TImpl::Stop() {
@@ -219,8 +220,8 @@ void TAtspiBridge::TImpl::Run(std::string ASessionAddress) {
     StatusSignal = g_dbus_connection_signal_subscribe(
         Session, "org.a11y.Bus", "org.freedesktop.DBus.Properties", "PropertiesChanged",
         "/org/a11y/bus", "org.a11y.Status", G_DBUS_SIGNAL_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-           GVariant*, gpointer AData) { static_cast<TImpl*>(AData)->ReadStatus(); },
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+           gpointer AData) { static_cast<TImpl*>(AData)->ReadStatus(); },
         this, nullptr);
     NameWatch = g_bus_watch_name_on_connection(
         Session, "org.a11y.Bus", G_BUS_NAME_WATCHER_FLAGS_NONE,
@@ -301,8 +302,8 @@ void TAtspiBridge::TImpl::Connect() {
   Subtree = g_dbus_connection_register_subtree(Bus, kObjectPrefix, &kSubtreeVTable,
                                                G_DBUS_SUBTREE_FLAGS_DISPATCH_TO_UNENUMERATED_NODES,
                                                this, nullptr, nullptr);
-  CacheObject = g_dbus_connection_register_object(Bus, kCachePath, Interfaces->Cache,
-                                                  &kCacheVTable, this, nullptr, nullptr);
+  CacheObject = g_dbus_connection_register_object(Bus, kCachePath, Interfaces->Cache, &kCacheVTable,
+                                                  this, nullptr, nullptr);
 
   // 4. The application joins the desktop; the registry answers with the
   //    desktop, our root's parent.
@@ -378,10 +379,9 @@ void TAtspiBridge::TImpl::Emit(const std::vector<TAccessibleEvent>& AEvents,
                      const char* ADetail, int ADetail1, GVariant* AData) {
     GVariantBuilder properties;
     g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
-    g_dbus_connection_emit_signal(Bus, nullptr, ObjectPath(ASource).c_str(), AInterface, AMember,
-                                  g_variant_new("(siiva{sv})", ADetail, ADetail1, 0, AData,
-                                                &properties),
-                                  nullptr);
+    g_dbus_connection_emit_signal(
+        Bus, nullptr, ObjectPath(ASource).c_str(), AInterface, AMember,
+        g_variant_new("(siiva{sv})", ADetail, ADetail1, 0, AData, &properties), nullptr);
   };
   const char* object = "org.a11y.atspi.Event.Object";
   const char* window = "org.a11y.atspi.Event.Window";
@@ -407,7 +407,8 @@ void TAtspiBridge::TImpl::Emit(const std::vector<TAccessibleEvent>& AEvents,
           send(e.Source, object, "StateChanged", name, e.On ? 1 : 0, g_variant_new_int32(0));
           // AT-SPI has two words for one thing here; clients read either.
           if (e.State == TAccessibleState::Enabled)
-            send(e.Source, object, "StateChanged", "sensitive", e.On ? 1 : 0, g_variant_new_int32(0));
+            send(e.Source, object, "StateChanged", "sensitive", e.On ? 1 : 0,
+                 g_variant_new_int32(0));
         }
         break;
       case TKind::WindowActivated:

@@ -138,7 +138,7 @@ GVariant* StateSet(const TAccessibleNode& ANode) {
   if (s & TAccessibleState::Default) set(39);
   if (ANode.Role == TAccessibleRole::Label) {
     set(ANode.Text.find(u'\n') != std::u16string::npos ? 17 : 26);  // multi- or single-line
-    set(43);  // read-only
+    set(43);                                                        // read-only
   }
   GVariantBuilder b;
   g_variant_builder_init(&b, G_VARIANT_TYPE("au"));
@@ -224,7 +224,8 @@ struct TCharacters {
   std::string Slice(int AStart, int AEnd) const {
     AStart = std::clamp(AStart, 0, Count());
     AEnd = std::clamp(AEnd, AStart, Count());
-    const std::size_t from = AStart < Count() ? Starts[static_cast<std::size_t>(AStart)] : Text.size();
+    const std::size_t from =
+        AStart < Count() ? Starts[static_cast<std::size_t>(AStart)] : Text.size();
     const std::size_t to = AEnd < Count() ? Starts[static_cast<std::size_t>(AEnd)] : Text.size();
     return Utf16ToUtf8(std::u16string_view(Text).substr(from, to - from));
   }
@@ -248,13 +249,12 @@ std::vector<int> UnitStarts(const TCharacters& AText, TUnit AUnit) {
       case TUnit::Character: start = true; break;
       case TUnit::Word: start = IsSpace(prev) && !IsSpace(c); break;
       case TUnit::Sentence:
-        start = IsSpace(prev) && !IsSpace(c) && i >= 2 &&
-                [&] {
-                  int j = i - 1;
-                  while (j > 0 && IsSpace(AText.At(j))) --j;
-                  const char32_t end = AText.At(j);
-                  return end == '.' || end == '!' || end == '?' || AText.At(i - 1) == '\n';
-                }();
+        start = IsSpace(prev) && !IsSpace(c) && i >= 2 && [&] {
+          int j = i - 1;
+          while (j > 0 && IsSpace(AText.At(j))) --j;
+          const char32_t end = AText.At(j);
+          return end == '.' || end == '!' || end == '?' || AText.At(i - 1) == '\n';
+        }();
         break;
       case TUnit::Line: start = prev == '\n'; break;
     }
@@ -269,21 +269,27 @@ GVariant* UnitAt(const TCharacters& AText, TUnit AUnit, int AOffset, int AStep) 
   const int n = AText.Count();
   const std::vector<int> starts = UnitStarts(AText, AUnit);
   const int offset = std::clamp(AOffset, 0, n);
-  int k = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
+  int k =
+      static_cast<int>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
   k += AStep;
-  if (n == 0 || k < 0 || k >= static_cast<int>(starts.size())) return g_variant_new("(sii)", "", offset, offset);
+  if (n == 0 || k < 0 || k >= static_cast<int>(starts.size()))
+    return g_variant_new("(sii)", "", offset, offset);
   const int start = starts[static_cast<std::size_t>(k)];
-  const int end = k + 1 < static_cast<int>(starts.size()) ? starts[static_cast<std::size_t>(k) + 1] : n;
+  const int end =
+      k + 1 < static_cast<int>(starts.size()) ? starts[static_cast<std::size_t>(k) + 1] : n;
   return g_variant_new("(sii)", AText.Slice(start, end).c_str(), start, end);
 }
 
 // AtspiTextBoundaryType (0 char, 1-2 word, 3-4 sentence, 5-6 line) and
 // AtspiTextGranularity (0 char, 1 word, 2 sentence, 3 line, 4 paragraph).
 TUnit UnitOfBoundary(std::uint32_t AType) {
-  return AType == 0 ? TUnit::Character : AType <= 2 ? TUnit::Word : AType <= 4 ? TUnit::Sentence : TUnit::Line;
+  return AType == 0   ? TUnit::Character
+         : AType <= 2 ? TUnit::Word
+         : AType <= 4 ? TUnit::Sentence
+                      : TUnit::Line;
 }
 TUnit UnitOfGranularity(std::uint32_t AGranularity) {
-  return AGranularity == 0 ? TUnit::Character
+  return AGranularity == 0   ? TUnit::Character
          : AGranularity == 1 ? TUnit::Word
          : AGranularity == 2 ? TUnit::Sentence
                              : TUnit::Line;
@@ -296,8 +302,8 @@ GVariant* EmptyAttributes() { return g_variant_new_array(G_VARIANT_TYPE("{ss}"),
 using TImpl = TAtspiBridge::TImpl;
 
 void ReplyUnknownObject(GDBusMethodInvocation* AInvocation) {
-  g_dbus_method_invocation_return_dbus_error(AInvocation, "org.freedesktop.DBus.Error.UnknownObject",
-                                             "the object is gone");
+  g_dbus_method_invocation_return_dbus_error(
+      AInvocation, "org.freedesktop.DBus.Error.UnknownObject", "the object is gone");
 }
 
 // Sends AWork to the user-interface thread with the control behind ANode;
@@ -317,9 +323,11 @@ void AskUserInterface(TImpl& AImpl, std::uint32_t ANode, GDBusMethodInvocation* 
   });
 }
 
-void AccessibleCall(TImpl& AImpl, const TAccessibleSnapshot& ASnapshot, const TAccessibleNode& ANode,
-                    const gchar* AMethod, GVariant* AParameters, GDBusMethodInvocation* AInvocation) {
-  auto reply = [AInvocation](GVariant* AValue) { g_dbus_method_invocation_return_value(AInvocation, AValue); };
+void AccessibleCall(TImpl& AImpl, const TAccessibleNode& ANode, const gchar* AMethod,
+                    GVariant* AParameters, GDBusMethodInvocation* AInvocation) {
+  auto reply = [AInvocation](GVariant* AValue) {
+    g_dbus_method_invocation_return_value(AInvocation, AValue);
+  };
   if (std::strcmp(AMethod, "GetChildAtIndex") == 0) {
     gint32 index = 0;
     g_variant_get(AParameters, "(i)", &index);
@@ -330,15 +338,18 @@ void AccessibleCall(TImpl& AImpl, const TAccessibleSnapshot& ASnapshot, const TA
   } else if (std::strcmp(AMethod, "GetChildren") == 0) {
     GVariantBuilder b;
     g_variant_builder_init(&b, G_VARIANT_TYPE("a(so)"));
-    for (std::uint32_t child : ANode.Children) g_variant_builder_add_value(&b, AImpl.Reference(child));
+    for (std::uint32_t child : ANode.Children)
+      g_variant_builder_add_value(&b, AImpl.Reference(child));
     reply(g_variant_new("(a(so))", &b));
   } else if (std::strcmp(AMethod, "GetIndexInParent") == 0) {
     reply(g_variant_new("(i)", ANode.IndexInParent));
   } else if (std::strcmp(AMethod, "GetRelationSet") == 0) {
-    reply(g_variant_new("(@a(ua(so)))", g_variant_new_array(G_VARIANT_TYPE("(ua(so))"), nullptr, 0)));
+    reply(
+        g_variant_new("(@a(ua(so)))", g_variant_new_array(G_VARIANT_TYPE("(ua(so))"), nullptr, 0)));
   } else if (std::strcmp(AMethod, "GetRole") == 0) {
     reply(g_variant_new("(u)", RoleWords(ANode).Code));
-  } else if (std::strcmp(AMethod, "GetRoleName") == 0 || std::strcmp(AMethod, "GetLocalizedRoleName") == 0) {
+  } else if (std::strcmp(AMethod, "GetRoleName") == 0 ||
+             std::strcmp(AMethod, "GetLocalizedRoleName") == 0) {
     reply(g_variant_new("(s)", RoleWords(ANode).Name));
   } else if (std::strcmp(AMethod, "GetState") == 0) {
     GVariant* states = StateSet(ANode);
@@ -357,14 +368,17 @@ void AccessibleCall(TImpl& AImpl, const TAccessibleSnapshot& ASnapshot, const TA
     for (const char* name : InterfacesOf(ANode)) g_variant_builder_add(&b, "s", name);
     reply(g_variant_new("(as)", &b));
   } else {
-    g_dbus_method_invocation_return_dbus_error(AInvocation, "org.freedesktop.DBus.Error.UnknownMethod", AMethod);
+    g_dbus_method_invocation_return_dbus_error(AInvocation,
+                                               "org.freedesktop.DBus.Error.UnknownMethod", AMethod);
   }
-  (void)ASnapshot;
 }
 
 void ComponentCall(TImpl& AImpl, const TAccessibleSnapshot& ASnapshot, const TAccessibleNode& ANode,
-                   const gchar* AMethod, GVariant* AParameters, GDBusMethodInvocation* AInvocation) {
-  auto reply = [AInvocation](GVariant* AValue) { g_dbus_method_invocation_return_value(AInvocation, AValue); };
+                   const gchar* AMethod, GVariant* AParameters,
+                   GDBusMethodInvocation* AInvocation) {
+  auto reply = [AInvocation](GVariant* AValue) {
+    g_dbus_method_invocation_return_value(AInvocation, AValue);
+  };
   if (std::strcmp(AMethod, "Contains") == 0 || std::strcmp(AMethod, "GetAccessibleAtPoint") == 0) {
     gint32 x = 0, y = 0;
     guint32 type = 0;
@@ -385,7 +399,8 @@ void ComponentCall(TImpl& AImpl, const TAccessibleSnapshot& ASnapshot, const TAc
     guint32 type = 0;
     g_variant_get(AParameters, "(u)", &type);
     const TRectF r = Extents(ASnapshot, ANode, type);
-    reply(g_variant_new("(ii)", static_cast<int>(std::lround(r.Left)), static_cast<int>(std::lround(r.Top))));
+    reply(g_variant_new("(ii)", static_cast<int>(std::lround(r.Left)),
+                        static_cast<int>(std::lround(r.Top))));
   } else if (std::strcmp(AMethod, "GetSize") == 0) {
     reply(g_variant_new("(ii)", static_cast<int>(std::lround(ANode.Bounds.Width())),
                         static_cast<int>(std::lround(ANode.Bounds.Height()))));
@@ -396,49 +411,61 @@ void ComponentCall(TImpl& AImpl, const TAccessibleSnapshot& ASnapshot, const TAc
   } else if (std::strcmp(AMethod, "GetAlpha") == 0) {
     reply(g_variant_new("(d)", 1.0));
   } else if (std::strcmp(AMethod, "GrabFocus") == 0) {
-    AskUserInterface(AImpl, ANode.Id, AInvocation,
-                     [](TControl& AControl, std::int32_t) {
-                       if (!AControl.CanFocus()) return false;
-                       AControl.SetFocus();
-                       return AControl.IsFocused();
-                     },
-                     0);
+    AskUserInterface(
+        AImpl, ANode.Id, AInvocation,
+        [](TControl& AControl, std::int32_t) {
+          if (!AControl.CanFocus()) return false;
+          AControl.SetFocus();
+          return AControl.IsFocused();
+        },
+        0);
   } else {
-    g_dbus_method_invocation_return_dbus_error(AInvocation, "org.freedesktop.DBus.Error.UnknownMethod", AMethod);
+    g_dbus_method_invocation_return_dbus_error(AInvocation,
+                                               "org.freedesktop.DBus.Error.UnknownMethod", AMethod);
   }
 }
 
-void ActionCall(TImpl& AImpl, const TAccessibleNode& ANode, const gchar* AMethod, GVariant* AParameters,
-                GDBusMethodInvocation* AInvocation) {
-  auto reply = [AInvocation](GVariant* AValue) { g_dbus_method_invocation_return_value(AInvocation, AValue); };
+void ActionCall(TImpl& AImpl, const TAccessibleNode& ANode, const gchar* AMethod,
+                GVariant* AParameters, GDBusMethodInvocation* AInvocation) {
+  auto reply = [AInvocation](GVariant* AValue) {
+    g_dbus_method_invocation_return_value(AInvocation, AValue);
+  };
   if (std::strcmp(AMethod, "GetActions") == 0) {
     GVariantBuilder b;
     g_variant_builder_init(&b, G_VARIANT_TYPE("a(sss)"));
-    for (int i = 0; i < ANode.Actions; ++i) g_variant_builder_add(&b, "(sss)", kAccessibleClick, "", "");
+    for (int i = 0; i < ANode.Actions; ++i)
+      g_variant_builder_add(&b, "(sss)", kAccessibleClick, "", "");
     reply(g_variant_new("(a(sss))", &b));
     return;
   }
   gint32 index = -1;
-  if (g_variant_is_of_type(AParameters, G_VARIANT_TYPE("(i)"))) g_variant_get(AParameters, "(i)", &index);
+  if (g_variant_is_of_type(AParameters, G_VARIANT_TYPE("(i)")))
+    g_variant_get(AParameters, "(i)", &index);
   const bool valid = index >= 0 && index < ANode.Actions;
   if (std::strcmp(AMethod, "DoAction") == 0) {
     if (!valid) {
       reply(g_variant_new("(b)", FALSE));
       return;
     }
-    AskUserInterface(AImpl, ANode.Id, AInvocation, [](TControl& AControl, std::int32_t AIndex) {
-      return DoAccessibleAction(AControl, AIndex);
-    }, index);
-  } else if (std::strcmp(AMethod, "GetName") == 0 || std::strcmp(AMethod, "GetLocalizedName") == 0) {
+    AskUserInterface(
+        AImpl, ANode.Id, AInvocation,
+        [](TControl& AControl, std::int32_t AIndex) {
+          return DoAccessibleAction(AControl, AIndex);
+        },
+        index);
+  } else if (std::strcmp(AMethod, "GetName") == 0 ||
+             std::strcmp(AMethod, "GetLocalizedName") == 0) {
     reply(g_variant_new("(s)", valid ? kAccessibleClick : ""));
   } else {  // GetDescription, GetKeyBinding
     reply(g_variant_new("(s)", ""));
   }
 }
 
-void TextCall(const TAccessibleSnapshot& ASnapshot, const TAccessibleNode& ANode, const gchar* AMethod,
-              GVariant* AParameters, GDBusMethodInvocation* AInvocation) {
-  auto reply = [AInvocation](GVariant* AValue) { g_dbus_method_invocation_return_value(AInvocation, AValue); };
+void TextCall(const TAccessibleSnapshot& ASnapshot, const TAccessibleNode& ANode,
+              const gchar* AMethod, GVariant* AParameters, GDBusMethodInvocation* AInvocation) {
+  auto reply = [AInvocation](GVariant* AValue) {
+    g_dbus_method_invocation_return_value(AInvocation, AValue);
+  };
   const TCharacters text(ANode.Text);
   const int n = text.Count();
   if (std::strcmp(AMethod, "GetText") == 0) {
@@ -451,7 +478,8 @@ void TextCall(const TAccessibleSnapshot& ASnapshot, const TAccessibleNode& ANode
     guint32 granularity = 0;
     g_variant_get(AParameters, "(iu)", &offset, &granularity);
     reply(UnitAt(text, UnitOfGranularity(granularity), offset, 0));
-  } else if (std::strcmp(AMethod, "GetTextAtOffset") == 0 || std::strcmp(AMethod, "GetTextBeforeOffset") == 0 ||
+  } else if (std::strcmp(AMethod, "GetTextAtOffset") == 0 ||
+             std::strcmp(AMethod, "GetTextBeforeOffset") == 0 ||
              std::strcmp(AMethod, "GetTextAfterOffset") == 0) {
     gint32 offset = 0;
     guint32 type = 0;
@@ -461,15 +489,18 @@ void TextCall(const TAccessibleSnapshot& ASnapshot, const TAccessibleNode& ANode
   } else if (std::strcmp(AMethod, "GetCharacterAtOffset") == 0) {
     gint32 offset = 0;
     g_variant_get(AParameters, "(i)", &offset);
-    reply(g_variant_new("(i)", offset >= 0 && offset < n ? static_cast<gint32>(text.At(offset)) : 0));
+    reply(
+        g_variant_new("(i)", offset >= 0 && offset < n ? static_cast<gint32>(text.At(offset)) : 0));
   } else if (std::strcmp(AMethod, "GetAttributeValue") == 0) {
     reply(g_variant_new("(s)", ""));
-  } else if (std::strcmp(AMethod, "GetAttributes") == 0 || std::strcmp(AMethod, "GetAttributeRun") == 0) {
+  } else if (std::strcmp(AMethod, "GetAttributes") == 0 ||
+             std::strcmp(AMethod, "GetAttributeRun") == 0) {
     reply(g_variant_new("(@a{ss}ii)", EmptyAttributes(), 0, n));
   } else if (std::strcmp(AMethod, "GetDefaultAttributes") == 0 ||
              std::strcmp(AMethod, "GetDefaultAttributeSet") == 0) {
     reply(g_variant_new("(@a{ss})", EmptyAttributes()));
-  } else if (std::strcmp(AMethod, "GetCharacterExtents") == 0 || std::strcmp(AMethod, "GetRangeExtents") == 0) {
+  } else if (std::strcmp(AMethod, "GetCharacterExtents") == 0 ||
+             std::strcmp(AMethod, "GetRangeExtents") == 0) {
     // Where each character falls is the painter's business; the label's
     // area is the honest answer this side can give.
     guint32 type = 0;
@@ -496,8 +527,8 @@ void TextCall(const TAccessibleSnapshot& ASnapshot, const TAccessibleNode& ANode
 }
 
 void ObjectMethodCall(GDBusConnection*, const gchar*, const gchar* APath, const gchar* AInterface,
-                      const gchar* AMethod, GVariant* AParameters, GDBusMethodInvocation* AInvocation,
-                      gpointer AData) {
+                      const gchar* AMethod, GVariant* AParameters,
+                      GDBusMethodInvocation* AInvocation, gpointer AData) {
   TImpl& impl = *static_cast<TImpl*>(AData);
   std::uint32_t id = 0;
   const std::shared_ptr<const TAccessibleSnapshot> snapshot = impl.Current();
@@ -507,7 +538,7 @@ void ObjectMethodCall(GDBusConnection*, const gchar*, const gchar* APath, const 
     return;
   }
   if (std::strcmp(AInterface, kAccessible) == 0) {
-    AccessibleCall(impl, *snapshot, *node, AMethod, AParameters, AInvocation);
+    AccessibleCall(impl, *node, AMethod, AParameters, AInvocation);
   } else if (std::strcmp(AInterface, kComponent) == 0) {
     ComponentCall(impl, *snapshot, *node, AMethod, AParameters, AInvocation);
   } else if (std::strcmp(AInterface, kAction) == 0) {
@@ -516,15 +547,17 @@ void ObjectMethodCall(GDBusConnection*, const gchar*, const gchar* APath, const 
     TextCall(*snapshot, *node, AMethod, AParameters, AInvocation);
   } else if (std::strcmp(AInterface, kApplication) == 0) {
     g_dbus_method_invocation_return_value(
-        AInvocation, g_variant_new("(s)", ""));  // GetLocale, GetApplicationBusAddress: none of our own
+        AInvocation,
+        g_variant_new("(s)", ""));  // GetLocale, GetApplicationBusAddress: none of our own
   } else {
-    g_dbus_method_invocation_return_dbus_error(AInvocation, "org.freedesktop.DBus.Error.UnknownInterface",
-                                               AInterface);
+    g_dbus_method_invocation_return_dbus_error(
+        AInvocation, "org.freedesktop.DBus.Error.UnknownInterface", AInterface);
   }
 }
 
-GVariant* ObjectGetProperty(GDBusConnection*, const gchar*, const gchar* APath, const gchar* AInterface,
-                            const gchar* AProperty, GError** AError, gpointer AData) {
+GVariant* ObjectGetProperty(GDBusConnection*, const gchar*, const gchar* APath,
+                            const gchar* AInterface, const gchar* AProperty, GError** AError,
+                            gpointer AData) {
   TImpl& impl = *static_cast<TImpl*>(AData);
   std::uint32_t id = 0;
   const std::shared_ptr<const TAccessibleSnapshot> snapshot = impl.Current();
@@ -544,7 +577,8 @@ GVariant* ObjectGetProperty(GDBusConnection*, const gchar*, const gchar* APath, 
                    : g_variant_new("(so)", impl.DesktopName.c_str(), impl.DesktopPath.c_str());
       return impl.Reference(node->Parent);
     }
-    if (property == "ChildCount") return g_variant_new_int32(static_cast<gint32>(node->Children.size()));
+    if (property == "ChildCount")
+      return g_variant_new_int32(static_cast<gint32>(node->Children.size()));
     if (property == "Locale") return g_variant_new_string("");
     if (property == "AccessibleId") return g_variant_new_string(node->Identity.c_str());
   } else if (interface == kApplication) {
@@ -563,7 +597,8 @@ GVariant* ObjectGetProperty(GDBusConnection*, const gchar*, const gchar* APath, 
 }
 
 gboolean ObjectSetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar* AInterface,
-                           const gchar* AProperty, GVariant* AValue, GError** AError, gpointer AData) {
+                           const gchar* AProperty, GVariant* AValue, GError** AError,
+                           gpointer AData) {
   // The registry numbers the applications it knows.
   if (std::strcmp(AInterface, kApplication) == 0 && std::strcmp(AProperty, "Id") == 0) {
     static_cast<TImpl*>(AData)->ApplicationId = g_variant_get_int32(AValue);
@@ -573,7 +608,8 @@ gboolean ObjectSetProperty(GDBusConnection*, const gchar*, const gchar*, const g
   return FALSE;
 }
 
-const GDBusInterfaceVTable kObjectVTable = {&ObjectMethodCall, &ObjectGetProperty, &ObjectSetProperty, {}};
+const GDBusInterfaceVTable kObjectVTable = {
+    &ObjectMethodCall, &ObjectGetProperty, &ObjectSetProperty, {}};
 
 // ---------------------------------------------------------------- subtree
 
@@ -582,7 +618,8 @@ gchar** SubtreeEnumerate(GDBusConnection*, const gchar*, const gchar*, gpointer 
   GPtrArray* names = g_ptr_array_new();
   if (snapshot)
     for (const TAccessibleNode& n : snapshot->Nodes())
-      g_ptr_array_add(names, g_strdup(n.Id == kApplicationNode ? "root" : std::to_string(n.Id).c_str()));
+      g_ptr_array_add(names,
+                      g_strdup(n.Id == kApplicationNode ? "root" : std::to_string(n.Id).c_str()));
   g_ptr_array_add(names, nullptr);
   return reinterpret_cast<gchar**>(g_ptr_array_free(names, FALSE));
 }
@@ -595,7 +632,8 @@ GDBusInterfaceInfo** SubtreeIntrospect(GDBusConnection*, const gchar*, const gch
   const std::string path = std::string(kObjectPrefix) + "/" + ANode;
   std::uint32_t id = 0;
   const auto snapshot = impl.Current();
-  const TAccessibleNode* node = snapshot && NodeOfPath(path.c_str(), id) ? snapshot->Find(id) : nullptr;
+  const TAccessibleNode* node =
+      snapshot && NodeOfPath(path.c_str(), id) ? snapshot->Find(id) : nullptr;
   if (!node) return nullptr;
   GPtrArray* infos = g_ptr_array_new();
   for (const char* name : InterfacesOf(*node))
@@ -612,8 +650,8 @@ const GDBusInterfaceVTable* SubtreeDispatch(GDBusConnection*, const gchar*, cons
   return &kObjectVTable;
 }
 
-void CacheMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
-                     GDBusMethodInvocation* AInvocation, gpointer) {
+void CacheMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                     GVariant*, GDBusMethodInvocation* AInvocation, gpointer) {
   // Nothing is pushed into clients' caches: they ask for what they need,
   // and every answer comes from the current snapshot.
   g_dbus_method_invocation_return_value(
@@ -636,7 +674,8 @@ TInterfaces::TInterfaces() {
 
 TInterfaces::~TInterfaces() { g_dbus_node_info_unref(Info); }
 
-const GDBusSubtreeVTable kSubtreeVTable = {&SubtreeEnumerate, &SubtreeIntrospect, &SubtreeDispatch, {}};
+const GDBusSubtreeVTable kSubtreeVTable = {
+    &SubtreeEnumerate, &SubtreeIntrospect, &SubtreeDispatch, {}};
 const GDBusInterfaceVTable kCacheVTable = {&CacheMethodCall, nullptr, nullptr, {}};
 
 }  // namespace ui::atspi

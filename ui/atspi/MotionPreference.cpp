@@ -39,7 +39,8 @@ class TGnomeMotionPreference final : public IMotionPreferenceService {
     if (SessionBusAddress().empty()) return;
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     GSettingsSchema* schema =
-        source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
+        source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE)
+               : nullptr;
     if (!schema) return;  // no GNOME schemas installed: no preference known
     if (g_settings_schema_has_key(schema, "enable-animations")) {
       FContext = g_main_context_new();

@@ -80,7 +80,8 @@ TAccessibleStates TControl::AccessibleStates() const {
   const TForm* form = Form();
   if (form && form->Showing() && IsVisibleInTree()) s |= TAccessibleState::Showing;
   bool enabled = FEnabled;
-  for (const TControl* p = ParentControl(); p && enabled; p = p->ParentControl()) enabled = p->Enabled();
+  for (const TControl* p = ParentControl(); p && enabled; p = p->ParentControl())
+    enabled = p->Enabled();
   if (enabled) s |= TAccessibleState::Enabled;
   if (FCanFocus) s |= TAccessibleState::Focusable;
   if (IsFocused()) s |= TAccessibleState::Focused;

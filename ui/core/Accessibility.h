@@ -35,7 +35,8 @@ enum class TAccessibleRole : std::uint8_t {
 
 using TAccessibleStates = std::uint16_t;
 namespace TAccessibleState {
-inline constexpr TAccessibleStates Showing = 1 << 0;    // visible with every ancestor, in a shown form
+// Showing: visible with every ancestor, in a shown form.
+inline constexpr TAccessibleStates Showing = 1 << 0;
 inline constexpr TAccessibleStates Visible = 1 << 1;    // its own Visible
 inline constexpr TAccessibleStates Enabled = 1 << 2;    // enabled with every ancestor
 inline constexpr TAccessibleStates Focusable = 1 << 3;  // Tab navigation may visit it
