@@ -387,6 +387,12 @@ int CallgrindRun(const std::string& AWhat, bool ATrace) {
       std::printf("measured %zu units of %s: %.1f x %.1f\n", size, k.Name, measured.Width, measured.Height);
       return 0;
     }
+    // A first dialog warms the fonts, as in a program that has shown one.
+    TovikMessageDlg(u"Aquecendo", mtInformation, {mbOK}, {});
+    window.Run(0.5, [](double) {});
+    ShutdownDialogs();
+    while (!window.Form->Children().empty()) delete window.Form->Children().back();
+    window.Surface->PaintAll();
     TovikMessageDlg(text, mtInformation, {mbOK}, {});
     if (ATrace) {
       window.Run(0.5, [&](double AMs) { std::printf("%7.3f s  %8.2f ms\n", window.Host.Now(), AMs); });

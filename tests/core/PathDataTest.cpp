@@ -362,5 +362,60 @@ INSTANTIATE_TEST_SUITE_P(
                     {Mv(0, 0), Ln(0.1f, 0), Cl(0, 0)}}),
     [](const ::testing::TestParamInfo<TReduceCase>& AInfo) { return std::string(AInfo.param.Name); });
 
+// Thinned to a budget, a path keeps its shape's skeleton: each sub-path
+// its move, close and last segment, curves whole, and no more points than
+// about the budget, however many sub-paths and points it had.
+TEST(PathThinning, KeepsMovesClosesAndCurvesWithinTheBudget) {
+  struct TCase {
+    const char* Name;
+    int Subpaths, Segments;  // per sub-path
+    bool Curves;
+    std::size_t Budget;
+  };
+  for (const TCase& c : {TCase{"one long line", 1, 100'000, false, 1000},
+                         TCase{"one long curve run", 1, 30'000, true, 1000},
+                         TCase{"many small shapes", 20'000, 4, false, 1000},
+                         TCase{"under the budget", 3, 10, false, 1000}}) {
+    SCOPED_TRACE(c.Name);
+    TPathData path;
+    for (int s = 0; s < c.Subpaths; ++s) {
+      path.MoveTo({static_cast<float>(s), 0});
+      for (int i = 1; i <= c.Segments; ++i) {
+        const TPointF p{static_cast<float>(s + i), static_cast<float>(i % 7)};
+        if (c.Curves) path.CurveTo({p.X - 0.5f, p.Y + 1}, {p.X - 0.25f, p.Y + 1}, p);
+        else path.LineTo(p);
+      }
+      path.ClosePath();
+    }
+    const std::vector<TPathPoint> thinned = ThinnedPathPoints(path.Points(), c.Budget);
+    EXPECT_LE(thinned.size(), c.Budget + c.Budget / 2);
+    if (path.Points().size() <= c.Budget) {
+      EXPECT_EQ(thinned, path.Points());
+    }
+    // Sub-paths stay whole: a move, segments (curves in threes), a close.
+    std::size_t i = 0, subpaths = 0;
+    while (i < thinned.size()) {
+      ASSERT_EQ(thinned[i].Kind, TPathPointKind::MoveTo) << i;
+      ++subpaths;
+      ++i;
+      std::size_t segments = 0;
+      for (; i < thinned.size() && thinned[i].Kind != TPathPointKind::Close; ++segments)
+        if (thinned[i].Kind == TPathPointKind::CurveTo) {
+          ASSERT_LT(i + 2, thinned.size());
+          ASSERT_EQ(thinned[i + 1].Kind, TPathPointKind::CurveTo);
+          ASSERT_EQ(thinned[i + 2].Kind, TPathPointKind::CurveTo);
+          i += 3;
+        } else {
+          ASSERT_EQ(thinned[i].Kind, TPathPointKind::LineTo) << i;
+          ++i;
+        }
+      ASSERT_LT(i, thinned.size());  // its close
+      ++i;
+      EXPECT_GE(segments, 1u);
+    }
+    EXPECT_GE(subpaths, 1u);
+  }
+}
+
 }  // namespace
 }  // namespace ui
