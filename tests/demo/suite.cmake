@@ -17,7 +17,8 @@ endif()
 
 add_test(NAME demo.windows_resource
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows-resource-test.sh
-          ${PROJECT_SOURCE_DIR}/demo/DemoLumora.rc ${CMAKE_CURRENT_BINARY_DIR}/demo-windows-resource)
+          ${PROJECT_SOURCE_DIR}/demo/DemoLumora.rc ${CMAKE_CURRENT_BINARY_DIR}/demo-windows-resource
+          ${PROJECT_BINARY_DIR}/demo ${PROJECT_VERSION}.0)
 set_tests_properties(demo.windows_resource PROPERTIES SKIP_RETURN_CODE 77 LABELS demo)
 
 if(TARGET demo_view)
