@@ -10,6 +10,7 @@ PACKAGES=(
   libsdl2-dev libcairo2-dev libpango1.0-dev fonts-open-sans
   xvfb xauth xdotool imagemagick x11-apps x11-utils
   binutils-mingw-w64-i686 valgrind procps
+  doxygen dpkg-dev file zlib1g-dev
 )
 
 missing=()
