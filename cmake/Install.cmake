@@ -29,6 +29,9 @@ if(TARGET ui_sdl)
   list(APPEND tovik_dialogs_headers ui/sdl/SdlPlatform.h)
 endif()
 
+# The API reference documents what is installed (docs/CMakeLists.txt).
+set_property(GLOBAL PROPERTY TOVIK_DIALOGS_PUBLIC_HEADERS ${tovik_dialogs_headers})
+
 install(TARGETS ${tovik_dialogs_targets} EXPORT TovikDialogsTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dialogs
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dialogs
