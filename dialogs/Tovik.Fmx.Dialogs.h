@@ -328,7 +328,9 @@ std::vector<TMsgDlgBtn> ButtonList(TMsgDlgButtons AButtons);
 /// once the dialog has freed itself or its window has gone.
 struct TDialogElements {
   ui::TLayout* Layout = nullptr;        ///< the panel layer over the whole window
-  ui::TLayout* LayoutBtn = nullptr;     ///< the button strip; its children are the buttons, each with its modal result as its Tag()
+  /// The button strip: its children are the buttons, each with its modal
+  /// result as its Tag().
+  ui::TLayout* LayoutBtn = nullptr;
   ui::TLayout* LayoutIcone = nullptr;   ///< the icon band
   ui::TRectangle* Fundo = nullptr;      ///< the dimming backdrop
   ui::TRectangle* RectMsg = nullptr;    ///< the white card
@@ -388,19 +390,18 @@ class TTovikMessageDialog {
   float BackgroundOpacity() const { return FBackgroundOpacity; }
   /// Sets the opacity the backdrop fades out from at the next click.
   void SetBackgroundOpacity(float AValue) { FBackgroundOpacity = AValue; }
-  /// \name Tags
-  /// Free for the caller, to keep data with the dialog; the dialog never
-  /// reads them. All start empty or 0.
-  ///@{
-  const std::u16string& TagString() const { return FTagString; }      ///< A text.
-  void SetTagString(std::u16string AValue) { FTagString = std::move(AValue); }  ///< Sets TagString().
-  std::int32_t Tag() const { return FTag; }                           ///< An integer.
-  void SetTag(std::int32_t AValue) { FTag = AValue; }                 ///< Sets Tag().
-  double TagFloat() const { return FTagFloat; }                       ///< A number.
-  void SetTagFloat(double AValue) { FTagFloat = AValue; }             ///< Sets TagFloat().
-  double TagDate() const { return FTagDate; }  ///< A date-time, as days since 1899-12-30.
-  void SetTagDate(double AValue) { FTagDate = AValue; }               ///< Sets TagDate().
-  ///@}
+  /// A text of the caller's own, kept with the dialog (empty at first).
+  /// The dialog never reads it, nor the other tags.
+  const std::u16string& TagString() const { return FTagString; }
+  /// Sets TagString().
+  void SetTagString(std::u16string AValue) { FTagString = std::move(AValue); }
+  std::int32_t Tag() const { return FTag; }                ///< An integer of the caller's own (0).
+  void SetTag(std::int32_t AValue) { FTag = AValue; }      ///< Sets Tag().
+  double TagFloat() const { return FTagFloat; }            ///< A number of the caller's own (0).
+  void SetTagFloat(double AValue) { FTagFloat = AValue; }  ///< Sets TagFloat().
+  /// A date-time of the caller's own, as days since 1899-12-30 (0).
+  double TagDate() const { return FTagDate; }
+  void SetTagDate(double AValue) { FTagDate = AValue; }  ///< Sets TagDate().
 
   /// The type the dialog was made with.
   TMsgDlgType DlgType() const { return FDlgType; }

@@ -35,9 +35,10 @@ int main() try {
   button->OnClick = [](ui::TElement*) {
     TovikMessageDlg(u"Salvar as alterações?", mtConfirmation, {mbYes, mbNo, mbCancel},
                     [](TModalResult AResult) {
-                      if (AResult == ButtonModalResult(mbYes)) std::puts("resposta: Sim");
-                      else if (AResult == ButtonModalResult(mbNo)) std::puts("resposta: Não");
-                      else std::puts("resposta: Cancelar");
+                      const char* answer = AResult == ButtonModalResult(mbYes)  ? "Sim"
+                                           : AResult == ButtonModalResult(mbNo) ? "Não"
+                                                                                : "Cancelar";
+                      std::printf("resposta: %s\n", answer);
                       std::fflush(stdout);
                     });
   };
