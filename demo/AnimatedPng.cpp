@@ -219,26 +219,33 @@ bool TAnimatedPng::Flush() {
 // own picture at that opacity), or the target pixel itself; the last two
 // first with their channels rounded to a multiple of 8 (fewer distinct
 // bytes compress better). The frame covers the pixels that do not stay.
+// Errors spread evenly over a smooth area show as a patch or a streak, so
+// only at the edges of text and shapes does a frame take the whole
+// tolerance.
 TAnimatedPng::TFrame TAnimatedPng::Overlay(const TPixels& ATarget, int ATolerance) const {
   const std::size_t width = static_cast<std::size_t>(FWidth);
-  // An error spread evenly over a smooth area shows as a patch or a streak;
-  // at the edges of text and shapes it does not. Only there does the frame
-  // take the whole tolerance.
-  std::vector<std::uint8_t> tolerance(ATarget.size(), static_cast<std::uint8_t>(kSmoothTolerance));
+  std::vector<std::uint8_t> tolerance(
+      ATarget.size(), static_cast<std::uint8_t>(std::min(ATolerance, kSmoothTolerance)));
   for (std::size_t i = 0; i < ATarget.size(); ++i)
     if ((i % width > 0 && !Near(ATarget[i], ATarget[i - 1], kEdgeContrast)) ||
         (i >= width && !Near(ATarget[i], ATarget[i - width], kEdgeContrast)))
-      tolerance[i] = static_cast<std::uint8_t>(std::max(ATolerance, kSmoothTolerance));
+      tolerance[i] = static_cast<std::uint8_t>(ATolerance);
   std::vector<std::size_t> changed;
   for (std::size_t i = 0; i < ATarget.size(); ++i)
     if (!Near(FFirst[i], ATarget[i], tolerance[i])) changed.push_back(i);
 
-  const int dim = DimOpacity(FFirst, ATarget, changed);
-  std::vector<std::size_t> rest;
-  for (std::size_t i : changed)
-    if (!dim || !Near(Over(FFirst[i], Rgb(0, 0, 0, dim)), ATarget[i], tolerance[i]))
-      rest.push_back(i);
-  const int opacity = FadeOpacity(FFirst, ATarget, rest, width, ATolerance);
+  // An exact frame is opaque where it changes: a viewer may round a blend
+  // a level differently.
+  const bool blend = ATolerance > 0;
+  int dim = 0, opacity = 0;
+  if (blend) {
+    dim = DimOpacity(FFirst, ATarget, changed);
+    std::vector<std::size_t> rest;
+    for (std::size_t i : changed)
+      if (!dim || !Near(Over(FFirst[i], Rgb(0, 0, 0, dim)), ATarget[i], tolerance[i]))
+        rest.push_back(i);
+    opacity = FadeOpacity(FFirst, ATarget, rest, width, ATolerance);
+  }
 
   TPixels overlay(ATarget.size(), 0);
   int left = FWidth, top = FHeight, right = -1, bottom = -1;
@@ -254,7 +261,7 @@ TAnimatedPng::TFrame TAnimatedPng::Overlay(const TPixels& ATarget, int AToleranc
     };
     overlay[i] = ATarget[i];
     for (std::uint32_t candidate : candidates)
-      if (candidate != 0 && Near(Over(FFirst[i], candidate), ATarget[i], tolerance[i])) {
+      if (blend && candidate != 0 && Near(Over(FFirst[i], candidate), ATarget[i], tolerance[i])) {
         overlay[i] = candidate;
         break;
       }

@@ -7,9 +7,10 @@
 // viewer returns to the first frame before each): pixels that stay are
 // transparent, a backdrop fading in becomes black at one opacity, a card
 // fading in becomes its own picture at one opacity, and only what neither
-// explains is stored as it is. Overlays may be a few levels of a colour
-// channel off, which no eye sees; they never build on one another,
-// so nothing drifts. Films that start from a still picture and keep it in
+// explains is stored as it is. A frame that passes may be a few levels of
+// a colour channel off, which no eye sees at 60 frames per second; one
+// that stays on screen is exact. Overlays never build on one another, so
+// nothing drifts. Films that start from a still picture and keep it in
 // view (a window with a dialog over it) come out a fraction of their size.
 #pragma once
 
@@ -23,10 +24,11 @@ namespace Demo {
 
 class TAnimatedPng {
  public:
-  // Levels of each colour channel an overlaid frame may be off by: one
-  // that passes (shown less than a quarter of a second), one that stays.
+  // Levels of each colour channel an overlaid frame may be off by at the
+  // edges of text and shapes (2 at most elsewhere): one that passes (shown
+  // less than a quarter of a second), and one that stays, which is exact.
   static constexpr int kPassingTolerance = 6;
-  static constexpr int kStillTolerance = 2;
+  static constexpr int kStillTolerance = 0;
 
   explicit TAnimatedPng(int AFramesPerSecond = 60);
 

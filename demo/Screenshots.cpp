@@ -137,16 +137,18 @@ bool Motion(ui::headless::THeadlessPlatform& APlatform, const std::string& ADir)
   }
   {
     // The answer "Sim" opens the follow-up while the question fades out
-    // beneath it.
+    // beneath it; the film ends on the follow-up and starts again.
     TFilm film(APlatform, ADir, "motion-follow-up");
     film.Play(0.6);
     film.Press(kButtonX, ButtonY(scConfirmation));
     film.Play(1.3);
     film.Press(kRightmostDialogButtonX, kDialogButtonY);
-    film.Play(1.8);
-    film.Press(kRightmostDialogButtonX, kDialogButtonY);
-    film.Play(1.0);
+    film.Play(2.0);
     if (!film.Save()) return false;
+    // Its closing is the first film's; the notice goes unfilmed.
+    APlatform.Click(*Form1, kRightmostDialogButtonX, kDialogButtonY);
+    APlatform.MouseMove(*Form1, kRestX, kRestY);
+    APlatform.Advance(0.6);
   }
   {
     // Every button kind at once, in the order the row makes them.
