@@ -1,10 +1,9 @@
 # Fails the docs target on Doxygen's warnings, except those that only say a
 # member of the layer (ui/) has no documentation: every public name of the
 # dialog module is documented, and so is every class of the layer.
-#   cmake -DLOG=doxygen-warnings.log -DSOURCE_DIR=<source> -P CheckWarnings.cmake
+#   cmake -DLOG=doxygen-warnings.log -DSOURCE_DIR=<source> -DOUTPUT=<html dir> -P CheckWarnings.cmake
 file(STRINGS "${LOG}" lines)
 set(errors "")
-set(tolerated 0)
 set(keep FALSE)
 foreach(line IN LISTS lines)
   # A warning starts with its file; the lines after it belong to it.
@@ -18,7 +17,6 @@ foreach(line IN LISTS lines)
   set(file "${CMAKE_MATCH_1}")
   set(text "${CMAKE_MATCH_3}")
   if(file MATCHES "^${SOURCE_DIR}/ui/" AND text MATCHES "^Member .* is not documented")
-    math(EXPR tolerated "${tolerated} + 1")
     set(keep FALSE)
   else()
     list(APPEND errors "${line}")
@@ -34,4 +32,4 @@ if(errors)
   message(FATAL_ERROR "The API reference is incomplete: document the names above in their "
     "headers (/// before a declaration, ///< after it).")
 endif()
-message(STATUS "API reference: no warning (${tolerated} members of the layer undocumented)")
+message(STATUS "API reference: no warning; ${OUTPUT}/index.html")
