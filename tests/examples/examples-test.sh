@@ -55,14 +55,15 @@ stop() {
   wait "$pid" || rc=$?
   [ "$rc" -eq 0 ] || { echo "the program ended with status $rc"; return 1; }
 }
-# wait_for CHECK...: polls until CHECK succeeds, for up to 5 s.
+# wait_for CHECK...: polls until CHECK succeeds, for up to 10 s. A real
+# program paints in its own time: every look is polled, never slept for.
 wait_for() {
-  local i
-  for ((i = 0; i < 100; i++)); do
+  local deadline=$(($(date +%s) + 10))
+  while :; do
     "$@" && return 0
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
     sleep 0.05
   done
-  return 1
 }
 # grey X Y: the red channel of one pixel of a fresh capture (the window
 # and the card are grey or white where these checks look).
@@ -74,12 +75,16 @@ grey() {
 # black over the white window: 76) and the card is white.
 dialog_shown() { local c; c="$(grey 5 5)"; [ "$c" -ge 70 ] && [ "$c" -le 82 ] && [ "$(grey 100 120)" -eq 255 ]; }
 dialog_gone() { [ "$(grey 5 5)" -eq 255 ]; }
+# The window is up and painted: white, with the light grey button in the
+# middle. Clicks before that may reach a window not yet mapped.
+painted() { local b; [ "$(grey 5 5)" -eq 255 ] && b="$(grey 140 280)" && [ "$b" -ge 200 ] && [ "$b" -le 240 ]; }
 answered() { grep -qx "$1" "$work/hello.out"; }
 
 # The 420 x 560 window: the button 160 x 44 in the middle; the card 280 x
 # 400 at (70, 80), its buttons right to left Sim, Não, Cancelar, each
 # 260 / 3 - 5 wide, in the row from card y 325 to 375.
 start "$work/build/hello-dialog/hello-dialog" hello-dialog "$work/hello.out"
+wait_for painted || { echo "hello-dialog: the window was never painted"; exit 1; }
 for answer in "Sim 294" "Não 208" "Cancelar 122"; do
   set -- $answer
   xdotool mousemove --window "$wid" 210 280 click 1
