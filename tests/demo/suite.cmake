@@ -28,12 +28,8 @@ add_test(NAME demo.windows_resource
 set_tests_properties(demo.windows_resource PROPERTIES SKIP_RETURN_CODE 77 LABELS demo)
 
 if(TARGET demo_view)
-  set(demo_consumer_flags "")
-  if(LUMORA_SANITIZE)
-    set(demo_consumer_flags "-fsanitize=address,undefined")
-  endif()
   add_test(NAME demo.install_and_find_package
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install-test.sh ${PROJECT_BINARY_DIR}
-            ${CMAKE_CXX_COMPILER} "${demo_consumer_flags}")
+            ${CMAKE_CXX_COMPILER} "${lumora_consumer_flags}")
   set_tests_properties(demo.install_and_find_package PROPERTIES TIMEOUT 300 LABELS demo)
 endif()
