@@ -51,13 +51,14 @@ if(NOT WIN32)
   set(CPACK_DEBIAN_DEMO_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_DEMO_PACKAGE_RECOMMENDS "fonts-open-sans")
 
-  # The library is static: a program built on it links SDL2, Cairo, Pango
-  # and fontconfig itself, so the package needs their development files,
-  # and pkg-config, through which its CMake package finds the last three.
+  # The library is static: a program built on it links SDL2, Cairo, Pango,
+  # fontconfig and GIO (the screen-reader bridge) itself, so the package
+  # needs their development files, and pkg-config, through which its CMake
+  # package finds all but SDL2.
   set(CPACK_DEBIAN_DIALOGS_PACKAGE_NAME libtovikdialogs-dev)
   set(CPACK_DEBIAN_DIALOGS_PACKAGE_SECTION libdevel)
   set(CPACK_DEBIAN_DIALOGS_PACKAGE_DEPENDS
-    "libsdl2-dev, libcairo2-dev, libpango1.0-dev, libfontconfig-dev, pkg-config")
+    "libsdl2-dev, libcairo2-dev, libpango1.0-dev, libfontconfig-dev, libglib2.0-dev, pkg-config")
   set(CPACK_DEBIAN_DIALOGS_PACKAGE_SUGGESTS "cmake, fonts-open-sans")
 endif()
 

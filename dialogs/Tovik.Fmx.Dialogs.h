@@ -69,7 +69,17 @@ class TFloatAnimation;
 /// \par Keyboard
 /// While a dialog is shown its message holds the keyboard focus, so no key
 /// reaches the window's own controls beneath the backdrop (Tab skips them
-/// too). The dialog itself handles no keys: it is answered by pointer.
+/// too). The dialog itself handles no keys: it is answered by pointer,
+/// unless the program turns TDialogOptions::KeyboardAnswers on
+/// (DialogOptions()).
+///
+/// \par Assistive technology
+/// The card describes itself as a modal dialog (an alert for the warning,
+/// error and information types) named by its type ("Confirmação") and
+/// described by the message; the icon is an image named by the type, the
+/// message a label, each button a push button named by its caption whose
+/// "click" action presses it as a pointer click does. A screen reader
+/// hears the message when Show() puts the focus on it.
 ///
 /// \par Ownership
 /// The dialog's visual elements belong to the host window and die with it.
@@ -320,6 +330,37 @@ std::string_view IconPathData(TMsgDlgType AType);
 /// whose bit is set, ascending. Bits 12 to 15 are never looked at.
 std::vector<TMsgDlgBtn> ButtonList(TMsgDlgButtons AButtons);
 
+// ------------------------------------------------------------------ options
+
+/// How much a dialog moves when it opens (TDialogOptions::ReducedMotion).
+enum class TReducedMotion : std::uint8_t {
+  Off,            ///< the whole opening, the icon growing from nothing (the default)
+  On,             ///< the icon appears at its full size; fades, timings, closing unchanged
+  FollowDesktop,  ///< On when the desktop asks for less motion, else Off
+};
+
+/// Module-wide options a program sets once, before its first dialog,
+/// through DialogOptions(), on the user-interface thread.
+struct TDialogOptions {
+  /// Off (the default): the dialog handles no keys. On, for dialogs made
+  /// from then on: a shown dialog takes the keyboard. The focus starts on
+  /// the rightmost button ("Sim", "OK"), drawn with a ring; Tab and
+  /// Shift+Tab move it among the buttons in their order on screen; Enter or
+  /// Space presses the focused button, Escape the cancel-like one
+  /// ("Cancelar", else "Não", else "Fechar", else "OK" when it is the only
+  /// button) and nothing where there is none. A follow-up takes the
+  /// keyboard from the dialog beneath it; when the last dialog of a window
+  /// is disposed, the focus goes back to the control that had it before the
+  /// first one opened.
+  bool KeyboardAnswers = false;
+  /// Whether the icon grows in; read each time a dialog is shown.
+  TReducedMotion ReducedMotion = TReducedMotion::Off;
+};
+
+/// The module's options, one set for the whole program; change them
+/// before the dialogs they should apply to.
+TDialogOptions& DialogOptions();
+
 // ------------------------------------------------------------------ dialog
 
 /// The elements of a dialog, for code that inspects a dialog on screen (a
@@ -429,6 +470,7 @@ class TTovikMessageDialog {
   void ButtonMouseUp(ui::TElement* Sender, ui::TMouseButton Button, ui::TShiftState Shift, float X,
                      float Y);
   void ButtonClick(ui::TElement* Sender);
+  void ButtonKeyDown(ui::TElement* Sender, ui::TKey& Key, char16_t& KeyChar, ui::TShiftState Shift);
   void CloseDialog();
   void DisposeDialog(ui::TElement* Sender);
 

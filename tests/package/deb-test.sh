@@ -27,7 +27,7 @@ depends() {
   done
 }
 depends "$program" libsdl2-2.0-0 libcairo2 libpango-1.0-0 libpangocairo-1.0-0 libstdc++6
-depends "$library" libsdl2-dev libcairo2-dev libpango1.0-dev pkg-config
+depends "$library" libsdl2-dev libcairo2-dev libpango1.0-dev libglib2.0-dev pkg-config
 # (The listings are read whole: grep -q ending a pipe early fails it.)
 grep -q ' ./usr/bin/DemoLumora$' <<<"$(dpkg-deb -c "$program")" || fail "the program is not in $program"
 if [ -f "$build/docs/html/index.html" ]; then

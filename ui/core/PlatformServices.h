@@ -49,4 +49,15 @@ class IFMXVirtualKeyboardService {
   virtual bool IsVirtualKeyboardVisible() const = 0;
 };
 
+/// The desktop's wish for less motion on screen: GNOME's "enable-animations"
+/// setting, Windows' client-area animation setting. A platform that cannot
+/// tell offers no such service.
+class IMotionPreferenceService {
+ public:
+  virtual ~IMotionPreferenceService() = default;
+  // True when the user asked the desktop to reduce or turn off animations.
+  // Read at the moment of the call; may be called on every dialog shown.
+  virtual bool ReducedMotion() = 0;
+};
+
 }  // namespace ui

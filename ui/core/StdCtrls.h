@@ -43,6 +43,7 @@ class TTextControl : public TControl {
  protected:
   virtual TTextSettings StyleTextSettings() const;
   virtual void TextChanged();
+  std::u16string DefaultAccessibleName() const override { return FText; }
 
  private:
   template <class F>
@@ -69,6 +70,7 @@ class TLabel : public TTextControl {
  protected:
   void TextChanged() override;
   void UpdateEnded() override;
+  TAccessibleRole DefaultAccessibleRole() const override { return TAccessibleRole::Label; }
 
  private:
   void ApplyAutoSize();
@@ -94,6 +96,7 @@ class TButton : public TTextControl {
   void PressedChanged() override { Repaint(); }
   void MouseOverChanged() override { Repaint(); }
   void FocusChanged() override { Repaint(); }
+  TAccessibleRole DefaultAccessibleRole() const override { return TAccessibleRole::PushButton; }
 
  private:
   TAlphaColor FTintColor = TAlphaColors::Null;
