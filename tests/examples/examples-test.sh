@@ -4,6 +4,7 @@
 # headless host, then both programs in a real window on a private Xvfb,
 # hello-dialog clicked through a question as a user would.
 #   tests/examples/examples-test.sh BUILD_DIR CXX_COMPILER [EXTRA_FLAGS]
+# A failed look leaves its capture in BUILD_DIR/tests/examples-failure.png.
 # The windows are skipped (the rest still runs) when Xvfb or xdotool is
 # missing.
 set -euo pipefail
@@ -33,20 +34,26 @@ lumora_start_xvfb || { echo "-- no Xvfb could be started: the examples' windows 
 
 pid=""
 wid=""
-# start PROGRAM TITLE OUTPUT: runs it and waits (up to 10 s) for its window.
+# start PROGRAM TITLE OUTPUT: runs it and waits (up to 20 s) for its window.
 start() {
   "$1" >"$3" 2>&1 &
   pid=$!
   lumora_on_exit "kill -KILL $pid 2>/dev/null || true"
-  local i
-  for ((i = 0; i < 200; i++)); do
+  local deadline=$(($(date +%s) + 20))
+  while :; do
     wid="$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -n 1 || true)"
     [ -n "$wid" ] && return 0
     kill -0 "$pid" 2>/dev/null || { echo "$2 ended before showing its window:"; cat "$3"; return 1; }
+    [ "$(date +%s)" -lt "$deadline" ] || { echo "$2's window did not appear"; return 1; }
     sleep 0.05
   done
-  echo "$2's window did not appear"
-  return 1
+}
+# failed WHAT: says what was not seen, with the pixels the checks read,
+# and keeps the capture.
+failed() {
+  echo "$1 (corner $(grey 5 5), card $(grey 100 120), button $(grey 140 280))"
+  cp "$work/shot.png" "$build/tests/examples-failure.png" 2>/dev/null || true
+  exit 1
 }
 # stop: asks the program to end, as the desktop does, and wants status 0.
 stop() {
@@ -84,15 +91,15 @@ answered() { grep -qx "$1" "$work/hello.out"; }
 # 400 at (70, 80), its buttons right to left Sim, Não, Cancelar, each
 # 260 / 3 - 5 wide, in the row from card y 325 to 375.
 start "$work/build/hello-dialog/hello-dialog" hello-dialog "$work/hello.out"
-wait_for painted || { echo "hello-dialog: the window was never painted"; exit 1; }
+wait_for painted || failed "hello-dialog: the window was never painted"
 for answer in "Sim 294" "Não 208" "Cancelar 122"; do
   set -- $answer
   xdotool mousemove --window "$wid" 210 280 click 1
-  wait_for dialog_shown || { echo "hello-dialog: no dialog after the click"; exit 1; }
+  wait_for dialog_shown || failed "hello-dialog: no dialog after the click"
   xdotool mousemove --window "$wid" "$2" 430 click 1
   wait_for answered "resposta: $1" || { echo "hello-dialog: \"$1\" was not printed"; cat "$work/hello.out"; exit 1; }
   xdotool mousemove --window "$wid" 5 5
-  wait_for dialog_gone || { echo "hello-dialog: the dialog stayed after \"$1\""; exit 1; }
+  wait_for dialog_gone || failed "hello-dialog: the dialog stayed after \"$1\""
 done
 stop
 echo "-- hello-dialog: asked, answered Sim, Não and Cancelar, printed each"
