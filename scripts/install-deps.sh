@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick x11-apps x11-utils
   binutils-mingw-w64-i686 valgrind procps
   dbus-daemon libglib2.0-bin at-spi2-core python3-pyatspi gsettings-desktop-schemas
+  doxygen dpkg-dev file zlib1g-dev
 )
 
 missing=()

@@ -38,6 +38,9 @@
 
 namespace ui::atspi {
 
+/// The AT-SPI 2 bridge: screen readers reach the program's forms through
+/// it. One per program, made after the platform and freed before it; see
+/// the file's description for what it costs and on which thread it works.
 class TAtspiBridge {
  public:
   // Installs the motion-preference service and, when there is a session

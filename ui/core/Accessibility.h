@@ -50,9 +50,9 @@ inline constexpr TAccessibleStates Active = 1 << 7;     // a form that is the ac
 // compares whole snapshots may ignore it.
 enum class TAccessibleChange : std::uint8_t { Tree, Name, State, Focus, Bounds };
 
-// Hears every change of any form's accessible tree, on the user-interface
-// thread, while the change is being made: it must not touch the tree from
-// inside the call (note the change, act on it later).
+/// Hears every change of any form's accessible tree, on the user-interface
+/// thread, while the change is being made: it must not touch the tree from
+/// inside the call (note the change, act on it later).
 class IAccessibilityListener {
  public:
   virtual ~IAccessibilityListener() = default;
@@ -65,7 +65,7 @@ void SetAccessibilityListener(IAccessibilityListener* AListener);
 IAccessibilityListener* AccessibilityListener();
 void NotifyAccessible(TControl& ASource, TAccessibleChange AChange);
 
-// What an element's owner sets beyond the element's own defaults.
+/// What an element's owner sets beyond the element's own defaults.
 struct TAccessibleOverrides {
   TAccessibleRole Role = TAccessibleRole::None;
   bool HasRole = false;

@@ -13,7 +13,7 @@
 
 namespace ui {
 
-// What a host (native windows, or the headless host) provides.
+/// What a host (native windows, or the headless host) provides.
 class IPlatform {
  public:
   virtual ~IPlatform() = default;
@@ -25,6 +25,7 @@ class IPlatform {
   virtual void WakeUp() = 0;
 };
 
+/// The desktop as the layer sees it: the forms that exist and the active one.
 class TScreen {
  public:
   // The form that has the keyboard focus of the desktop, or nullptr.
@@ -42,6 +43,8 @@ class TScreen {
   TWeakRef<TForm> FActive;
 };
 
+/// The application object (Application()): the forms it owns, the main form,
+/// the platform's event loop, and where escaping exceptions go.
 class TApplication {
  public:
   TApplication();

@@ -15,6 +15,8 @@ namespace ui {
 
 class TCanvas;
 
+/// A visual element: geometry in its parent, alignment layout, opacity and
+/// visibility, pointer and keyboard input, focus, painting through TCanvas.
 class TControl : public TElement {
  public:
   explicit TControl(TElement* AOwner);

@@ -13,7 +13,7 @@ namespace ui {
 
 class TForm;
 
-// What a platform host does for one form.
+/// What a platform host does for one form.
 class IFormHost {
  public:
   virtual ~IFormHost() = default;
@@ -32,6 +32,8 @@ class IFormHost {
 
 enum class TCloseAction : std::uint8_t { None, Hide, Free };
 
+/// A top-level window: the root of an element tree, shown, fed input and
+/// painted by its host (IFormHost).
 class TForm : public TControl {
  public:
   explicit TForm(TElement* AOwner);

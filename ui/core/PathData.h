@@ -20,18 +20,21 @@ enum class TPathPointKind : std::uint8_t {
   Close,    // closes the current sub-path; its point repeats the sub-path's start
 };
 
+/// One point of a parsed path, with what it does (TPathPointKind).
 struct TPathPoint {
   TPathPointKind Kind;
   TPointF Point;
   friend bool operator==(const TPathPoint&, const TPathPoint&) = default;
 };
 
-// Where and why parsing stopped. Offset counts bytes of the input string.
+/// Where and why parsing stopped. Offset counts bytes of the input string.
 struct TPathDataError {
   std::size_t Offset = 0;
   std::string Message;
 };
 
+/// Parsed SVG path data: absolute move, line, cubic and close segments
+/// with exact bounds.
 class TPathData {
  public:
   TPathData() = default;
