@@ -24,8 +24,22 @@
 #     alone costs (SDL talks to it too), the baseline for the figures above.
 #     Without either the program gets the caller's environment (no session
 #     bus on a plain console or in CI: the bridge does nothing).
+#
+#   scripts/measure.sh --side-by-side [BUILD-DIR] [PAIRS]
+#     DemoLumoraProbe beside the naive floor (bench/naive_floor: the same
+#     window and warning dialog on SDL2, Cairo and Pango directly), in PAIRS
+#     interleaved pairs (default 11) on one Xvfb, the order alternating, the
+#     first pair dropped as a warm-up. Prints the medians of the per-pair
+#     ratios (demo / floor) for launch to first painted frame, CPU of one
+#     opening and peak resident memory, beside both programs' medians. On a
+#     shared machine the ratios are what means something.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+side_by_side=0
+if [ "${1:-}" = --side-by-side ]; then
+  side_by_side=1
+  shift
+fi
 if [ "${LUMORA_MEASURE_A11Y:-0}" != 0 ] && [ -z "${LUMORA_MEASURE_SESSION:-}" ]; then
   private="$(mktemp -d)"
   chmod 700 "$private"
@@ -39,7 +53,9 @@ clicks="${3:-2000}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" --target DemoLumora DemoLumoraProbe -j"${JOBS:-2}" >/dev/null
+targets=(DemoLumora DemoLumoraProbe)
+[ "$side_by_side" = 1 ] && targets=(DemoLumoraProbe naive_floor)
+cmake --build "$build" --target "${targets[@]}" -j"${JOBS:-2}" >/dev/null
 for tool in Xvfb xdotool xprop import convert; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
@@ -102,6 +118,82 @@ burst_stats() {
     $3 == 0 && a { a = 0 }
     END { printf "%d %.1f\n", c, g * 1000 }' "$1"
 }
+
+# probe_once PROGRAM PREFIX: one launch of a probe-speaking program: the
+# window shown, one warning dialog opened and closed. Prints "first-frame-ms
+# opening-cpu-ms peak-rss-kib frames largest-gap-ms closing-cpu-ms" into
+# PROBE_RESULT (not a subshell: its exit would run this script's clean-up).
+probe_once() {
+  local out="$2.out" err="$2.err" i start first c0 c1 opening closing frames gap hwm
+  bash -c 'date +%s%N; exec "$0"' "$1" >"$out" 2>"$err" &
+  DEMO_PID=$!
+  lumora_on_exit demo_kill
+  for ((i = 0; i < 200; i++)); do
+    grep -q '^first-frame' "$out" && break
+    sleep 0.05
+  done
+  start=$(head -n 1 "$out")
+  first=$(awk '/^first-frame/ { print $2 }' "$out")
+  [ -n "$first" ] || { echo "$1 reported no frame" >&2; return 1; }
+  DEMO_WID=""
+  for ((i = 0; i < 100; i++)); do
+    DEMO_WID="$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1 || true)"
+    [ -n "$DEMO_WID" ] && break
+    sleep 0.05
+  done
+  demo_park_pointer
+  demo_wait demo_main_window_shown || echo "warning: $1: main window not seen" >&2
+  sleep 0.5
+  c0=$(cpu_ns "$DEMO_PID")
+  demo_click_main 0
+  wait_bursts "$err" 1
+  c1=$(cpu_ns "$DEMO_PID")
+  opening=$((c1 - c0))
+  read -r frames gap < <(burst_stats "$err" 1)
+  demo_wait demo_dialog_shown FFC107 || echo "warning: $1: dialog not seen" >&2
+  c0=$(cpu_ns "$DEMO_PID")
+  demo_click_dialog 0 1
+  wait_bursts "$err" 2
+  c1=$(cpu_ns "$DEMO_PID")
+  closing=$((c1 - c0))
+  hwm=$(hwm_kib "$DEMO_PID")
+  demo_stop >/dev/null 2>&1 || true
+  PROBE_RESULT=$(awk -v s="$start" -v f="$first" -v o="$opening" -v h="$hwm" -v n="$frames" -v g="$gap" -v c="$closing" \
+    'BEGIN { printf "%.2f %.2f %d %d %.1f %.2f\n", (f - s) / 1e6, o / 1e6, h, n, g, c / 1e6 }')
+}
+
+if [ "$side_by_side" = 1 ]; then
+  pairs="${2:-11}"
+  demo="$build/demo/DemoLumoraProbe"
+  floor="$build/bench/naive_floor"
+  load0="$(cut -d' ' -f1-3 /proc/loadavg)"
+  : >"$work/pairs"
+  for ((pair = 0; pair < pairs; pair++)); do
+    # The order alternates, so neither program always runs on a cache the
+    # other warmed.
+    if ((pair % 2)); then
+      probe_once "$demo" "$work/d$pair"; d=$PROBE_RESULT
+      probe_once "$floor" "$work/f$pair"; f=$PROBE_RESULT
+    else
+      probe_once "$floor" "$work/f$pair"; f=$PROBE_RESULT
+      probe_once "$demo" "$work/d$pair"; d=$PROBE_RESULT
+    fi
+    echo "pair $pair: demo $d | floor $f$( ((pair == 0)) && echo '  (warm-up, dropped)')"
+    ((pair == 0)) && continue
+    echo "$d $f" >>"$work/pairs"
+  done
+  col() { awk -v c="$1" '{ print $c }' "$work/pairs" | median; }
+  ratio() { awk -v a="$1" -v b="$2" '{ print $a / $b }' "$work/pairs" | median; }
+  echo
+  echo "side by side, medians of $((pairs - 1)) interleaved pairs ($(nproc) cores, load $load0 at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end):"
+  echo "                              demo / floor    demo        floor"
+  printf '  launch to first frame:      %6.3f       %6.1f ms   %6.1f ms\n' "$(ratio 1 7)" "$(col 1)" "$(col 7)"
+  printf '  CPU of one opening:         %6.3f       %6.1f ms   %6.1f ms\n' "$(ratio 2 8)" "$(col 2)" "$(col 8)"
+  printf '  peak resident memory:       %6.3f       %6d KiB  %6d KiB\n' "$(ratio 3 9)" "$(col 3)" "$(col 9)"
+  printf '  CPU of one closing:         %6.3f       %6.1f ms   %6.1f ms\n' "$(ratio 6 12)" "$(col 6)" "$(col 12)"
+  printf '  frames in the opening:                    %6d      %6d    (largest gap %.1f / %.1f ms)\n' "$(col 4)" "$(col 10)" "$(col 5)" "$(col 11)"
+  exit 0
+fi
 
 : >"$work/results"
 for ((run = 1; run <= runs; run++)); do
