@@ -26,6 +26,7 @@ struct TCase {
   TRectF UserClip;     // IntersectClip in local units; empty for none
   bool DeviceClip;     // an integer device clip set before the canvas, as the painter does
   bool Group;          // drawn into a pushed group
+  float Radius = 0;    // of all four corners
 };
 
 constexpr int kWidth = 90, kHeight = 70;
@@ -45,6 +46,10 @@ std::vector<std::uint32_t> Paint(const TCase& ACase, bool AThroughCanvas) {
   if (ACase.DeviceClip) {
     cairo_rectangle(cr, 7, 5, 60, 50);
     cairo_clip(cr);
+  } else if (ACase.Radius > 0) {
+    // The painter always sets a clip of whole pixels, the surface at least.
+    cairo_rectangle(cr, 0, 0, kWidth, kHeight);
+    cairo_clip(cr);
   }
   if (ACase.Group) cairo_push_group(cr);
   cairo_scale(cr, ACase.Scale, ACase.Scale);
@@ -54,7 +59,7 @@ std::vector<std::uint32_t> Paint(const TCase& ACase, bool AThroughCanvas) {
                                 static_cast<float>(kHeight / ACase.Scale)});
     canvas.Translate(ACase.Dx, ACase.Dy);
     if (!ACase.UserClip.IsEmpty()) canvas.IntersectClip(ACase.UserClip);
-    canvas.FillRect(ACase.Rect, 0, 0, TCorner::All, ACase.Color, ACase.Opacity);
+    canvas.FillRect(ACase.Rect, ACase.Radius, ACase.Radius, TCorner::All, ACase.Color, ACase.Opacity);
   } else {
     cairo_translate(cr, ACase.Dx, ACase.Dy);
     const TRectF& c = ACase.UserClip;
@@ -63,8 +68,11 @@ std::vector<std::uint32_t> Paint(const TCase& ACase, bool AThroughCanvas) {
       cairo_clip(cr);
     }
     const TRectF& r = ACase.Rect;
-    cairo_rectangle(cr, r.Left, r.Top, static_cast<double>(r.Right) - r.Left,
-                    static_cast<double>(r.Bottom) - r.Top);
+    if (ACase.Radius > 0)
+      paint::TCairoCanvas::RoundedRectPath(cr, r, ACase.Radius, ACase.Radius, TCorner::All);
+    else
+      cairo_rectangle(cr, r.Left, r.Top, static_cast<double>(r.Right) - r.Left,
+                      static_cast<double>(r.Bottom) - r.Top);
     const TAlphaColor k = ACase.Color;
     cairo_set_source_rgba(cr, ((k >> 16) & 0xFF) / 255.0, ((k >> 8) & 0xFF) / 255.0,
                           (k & 0xFF) / 255.0, ((k >> 24) & 0xFF) / 255.0 * ACase.Opacity);
@@ -123,6 +131,36 @@ TEST(RectFill, MatchesCairosFillByteForByte) {
                   scales[i % 5], unit() * 4, unit() * 4,
                   {l, t, l + unit() * 50, t + unit() * 40},
                   static_cast<TAlphaColor>(rng()), unit(), clip, i % 3 == 0, false};
+    ExpectSameBytes(c);
+  }
+}
+
+// Rounded rectangles take the same path for the whole pixels between their
+// corners; the corners and the fractional sides stay Cairo's.
+TEST(RectFill, RoundedMatchesCairosFillByteForByte) {
+  constexpr auto A = CAIRO_FORMAT_ARGB32;
+  constexpr auto X = CAIRO_FORMAT_RGB24;
+  const TRectF none{};
+  const TCase cases[] = {
+      // The dialog's card half a pixel off the grid, fading in, and a button.
+      {"card fading", X, 1, 0, 0, {1.5f, 2, 81.5f, 66}, 0xFFFFFFFF, 0.55f, none, false, false, 6},
+      {"card open", X, 1, 0, 0, {1.5f, 2, 81.5f, 66}, 0xFFFFFFFF, 1, none, false, false, 6},
+      {"button 2x", A, 2, 0.5f, 0, {2.25f, 3, 40.75f, 28}, 0xFF007BFF, 0.8f, none, false, false, 4},
+      {"button clipped", X, 1, 0, 0, {2.5f, 3, 80.5f, 50}, 0xFF007BFF, 1, none, true, false, 4},
+      {"user clip", A, 1.5, 0, 0, {0.5f, 0.5f, 55.5f, 44.5f}, 0xC0204060, 0.8f, {3, 2, 40, 30}, false, false, 8},
+      {"radius past half", A, 1, 0, 0, {5.3f, 4.6f, 40.2f, 30.1f}, 0xFF336699, 0.9f, none, false, false, 40},
+  };
+  for (const TCase& c : cases) ExpectSameBytes(c);
+
+  std::mt19937 rng(11);
+  auto unit = [&] { return std::uniform_real_distribution<float>(0, 1)(rng); };
+  const double scales[] = {1, 1.25, 1.5, 2, 3};
+  for (int i = 0; i < 300; ++i) {
+    const float l = unit() * 30 - 5, t = unit() * 30 - 5;
+    const TCase c{"random rounded", i % 2 ? A : X,
+                  scales[i % 5], unit() * 4, unit() * 4,
+                  {l, t, l + 10 + unit() * 50, t + 10 + unit() * 40},
+                  static_cast<TAlphaColor>(rng()), unit(), none, i % 3 == 0, false, 0.5f + unit() * 12};
     ExpectSameBytes(c);
   }
 }

@@ -228,14 +228,14 @@ void TCairoCanvas::SetSource(TAlphaColor AColor, float AOpacity) {
                         (AColor & 0xFF) / 255.0, ((AColor >> 24) & 0xFF) / 255.0 * AOpacity);
 }
 
-void TCairoCanvas::RoundedRectPath(const TRectF& ARect, float AXRadius, float AYRadius,
-                                   TCorners ACorners) {
-  cairo_new_path(FCairo);
+void TCairoCanvas::RoundedRectPath(cairo_t* ACairo, const TRectF& ARect, float AXRadius,
+                                   float AYRadius, TCorners ACorners) {
+  cairo_new_path(ACairo);
   const double l = ARect.Left, t = ARect.Top, r = ARect.Right, b = ARect.Bottom;
   const double rx = std::clamp<double>(AXRadius, 0, (r - l) / 2);
   const double ry = std::clamp<double>(AYRadius, 0, (b - t) / 2);
   if (rx <= 0 || ry <= 0 || (ACorners & TCorner::All) == 0) {
-    cairo_rectangle(FCairo, l, t, r - l, b - t);
+    cairo_rectangle(ACairo, l, t, r - l, b - t);
     return;
   }
   auto radii = [&](TCorners corner) {
@@ -247,16 +247,16 @@ void TCairoCanvas::RoundedRectPath(const TRectF& ARect, float AXRadius, float AY
   const auto [blx, bly] = radii(TCorner::BottomLeft);
   const double k = kKappa;
   // Clockwise from the end of the top-left corner.
-  cairo_move_to(FCairo, l + tlx, t);
-  cairo_line_to(FCairo, r - trx, t);
-  if (trx > 0) cairo_curve_to(FCairo, r - trx + k * trx, t, r, t + try_ - k * try_, r, t + try_);
-  cairo_line_to(FCairo, r, b - bry);
-  if (brx > 0) cairo_curve_to(FCairo, r, b - bry + k * bry, r - brx + k * brx, b, r - brx, b);
-  cairo_line_to(FCairo, l + blx, b);
-  if (blx > 0) cairo_curve_to(FCairo, l + blx - k * blx, b, l, b - bly + k * bly, l, b - bly);
-  cairo_line_to(FCairo, l, t + tly);
-  if (tlx > 0) cairo_curve_to(FCairo, l, t + tly - k * tly, l + tlx - k * tlx, t, l + tlx, t);
-  cairo_close_path(FCairo);
+  cairo_move_to(ACairo, l + tlx, t);
+  cairo_line_to(ACairo, r - trx, t);
+  if (trx > 0) cairo_curve_to(ACairo, r - trx + k * trx, t, r, t + try_ - k * try_, r, t + try_);
+  cairo_line_to(ACairo, r, b - bry);
+  if (brx > 0) cairo_curve_to(ACairo, r, b - bry + k * bry, r - brx + k * brx, b, r - brx, b);
+  cairo_line_to(ACairo, l + blx, b);
+  if (blx > 0) cairo_curve_to(ACairo, l + blx - k * blx, b, l, b - bly + k * bly, l, b - bly);
+  cairo_line_to(ACairo, l, t + tly);
+  if (tlx > 0) cairo_curve_to(ACairo, l, t + tly - k * tly, l + tlx - k * tlx, t, l + tlx, t);
+  cairo_close_path(ACairo);
 }
 
 bool TCairoCanvas::DeviceBox(const TRectF& ARect, TDeviceBox& ABox) const {
@@ -346,17 +346,31 @@ bool TCairoCanvas::BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_
   const int stride = cairo_image_surface_get_stride(target);
   if (!data) return false;
   const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
+  // An opaque colour is stored; eight pixels of it for whole blocks.
+  std::uint8_t opaque[32];
+  for (int i = 0; i < 32; i += 16) std::memcpy(opaque + i, pattern, 16);
   for (std::int64_t y = y0; y < y1; ++y) {
     std::uint8_t* row = data + y * stride + x0 * 4;
     if (ia == 0) {
-      const std::uint32_t pixel = sa << 24 | sr << 16 | sg << 8 | sb;
-      for (std::size_t i = 0; i < bytes; i += 4) std::memcpy(row + i, &pixel, 4);
+      std::size_t i = 0;
+      for (; i + 32 <= bytes; i += 32) std::memcpy(row + i, opaque, 32);
+      std::memcpy(row + i, opaque, bytes - i);
       continue;
     }
     // Whole blocks in the vector code, the rest of the row (under a block,
-    // or all of it without SSE2) here: both round alike.
-    for (std::size_t i = BlendRowVector(row, bytes, pattern, inverse); i < bytes; ++i)
-      blend(row[i], pattern[i & 15]);
+    // or all of it without SSE2) here: both round alike. A tail of two
+    // pixels or more goes through the vector code in a block of its own.
+    std::size_t i = BlendRowVector(row, bytes, pattern, inverse);
+    if (bytes - i >= 8) {
+      std::uint8_t tail[32] = {};
+      const std::size_t n = bytes - i;
+      std::memcpy(tail, row + i, n);
+      if (BlendRowVector(tail, sizeof tail, pattern, inverse) == sizeof tail) {
+        std::memcpy(row + i, tail, n);
+        i = bytes;
+      }
+    }
+    for (; i < bytes; ++i) blend(row[i], pattern[i & 15]);
   }
   cairo_surface_mark_dirty_rectangle(target, static_cast<int>(x0), static_cast<int>(y0),
                                      static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
@@ -399,6 +413,53 @@ bool TCairoCanvas::FillBoxInPieces(const TRectF& ARect) {
   return true;
 }
 
+bool TCairoCanvas::FillRoundedInPieces(const TRectF& ARect, float AXRadius, float AYRadius) {
+  TDeviceBox box;
+  if (!FState.ClipAligned || !DeviceBox(ARect, box)) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(FCairo, &m);
+  // 1. The corners' height in device space (as RoundedRectPath clamps it)
+  //    and the whole pixels surely inside: a 1/256 of slack on every side,
+  //    for the rounding of the outline's own points.
+  const double ry = std::clamp<double>(AYRadius, 0, (static_cast<double>(ARect.Bottom) - ARect.Top) / 2);
+  const auto band = static_cast<std::int64_t>(std::ceil(ry * m.yy * 256)) + 1;
+  auto ceilPixel = [](std::int64_t v) { return v >= 0 ? (v + 255) / 256 : -(-v / 256); };
+  auto floorPixel = [](std::int64_t v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); };
+  const std::int64_t ix0 = ceilPixel(box.X0 + 1), ix1 = floorPixel(box.X1 - 1);
+  const std::int64_t iy0 = ceilPixel(box.Y0 + band), iy1 = floorPixel(box.Y1 - band);
+  // Too small to be worth it: Cairo alone.
+  if (ix1 - ix0 < 4 || iy1 - iy0 < 4) return false;
+  // (The clip reads back in device space under the identity.)
+  cairo_identity_matrix(FCairo);
+  const bool blended = BlendSolidBox(ix0, iy0, ix1, iy1);
+  cairo_set_matrix(FCairo, &m);
+  if (!blended) return false;
+
+  // 2. The rim: the whole outline, each time clipped to one box of whole
+  //    pixels around the interior, so Cairo gives every pixel there the
+  //    coverage it gives it in one fill.
+  const std::int64_t ox0 = floorPixel(box.X0), oy0 = floorPixel(box.Y0);
+  const std::int64_t ox1 = ceilPixel(box.X1), oy1 = ceilPixel(box.Y1);
+  auto fill = [&](std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
+    if (r <= l || b <= t) return;
+    cairo_save(FCairo);
+    cairo_identity_matrix(FCairo);
+    cairo_new_path(FCairo);
+    cairo_rectangle(FCairo, static_cast<double>(l), static_cast<double>(t),
+                    static_cast<double>(r - l), static_cast<double>(b - t));
+    cairo_clip(FCairo);
+    cairo_set_matrix(FCairo, &m);
+    RoundedRectPath(FCairo, ARect, AXRadius, AYRadius, TCorner::All);
+    cairo_fill(FCairo);
+    cairo_restore(FCairo);
+  };
+  fill(ox0, oy0, ox1, iy0);
+  fill(ox0, iy1, ox1, oy1);
+  fill(ox0, iy0, ix0, iy1);
+  fill(ix1, iy0, ox1, iy1);
+  return true;
+}
+
 void TCairoCanvas::FillRect(const TRectF& ARect, float AXRadius, float AYRadius,
                             TCorners ACorners, TAlphaColor AColor, float AOpacity) {
   if (ARect.IsEmpty() || AOpacity <= 0 || (AColor >> 24) == 0) return;
@@ -406,7 +467,13 @@ void TCairoCanvas::FillRect(const TRectF& ARect, float AXRadius, float AYRadius,
   // The same test as RoundedRectPath's for a plain rectangle.
   const bool square = !(AXRadius > 0) || !(AYRadius > 0) || (ACorners & TCorner::All) == 0;
   if (square && FillBoxInPieces(ARect)) return;
-  RoundedRectPath(ARect, AXRadius, AYRadius, ACorners);
+  // Cairo fills an opaque outline's inside as fast as the pieces would; a
+  // translucent one it blends row by row through its coverage.
+  const bool translucent = ((AColor >> 24) & 0xFF) * AOpacity < 254.5f;
+  if (!square && translucent && (ACorners & TCorner::All) == TCorner::All &&
+      FillRoundedInPieces(ARect, AXRadius, AYRadius))
+    return;
+  RoundedRectPath(FCairo, ARect, AXRadius, AYRadius, ACorners);
   cairo_fill(FCairo);
 }
 
@@ -415,7 +482,7 @@ void TCairoCanvas::DrawRect(const TRectF& ARect, float AXRadius, float AYRadius,
   if (AStroke.Kind == TBrushKind::None || AStroke.Thickness <= 0 || AOpacity <= 0 ||
       (AStroke.Color >> 24) == 0 || ARect.Width() < 0 || ARect.Height() < 0)
     return;
-  RoundedRectPath(ARect, AXRadius, AYRadius, ACorners);
+  RoundedRectPath(FCairo, ARect, AXRadius, AYRadius, ACorners);
   SetSource(AStroke.Color, AOpacity);
   cairo_set_line_width(FCairo, AStroke.Thickness);
   cairo_stroke(FCairo);

@@ -129,6 +129,11 @@ class TCairoCanvas final : public TCanvas {
   void FillText(const TRectF& ARect, std::u16string_view AText, const TTextSettings& ASettings,
                 float AOpacity) override;
 
+  // The outline FillRect and DrawRect give Cairo, in ACairo's user space:
+  // a rectangle, or one with quarter-ellipse corners.
+  static void RoundedRectPath(_cairo* ACairo, const TRectF& ARect, float AXRadius, float AYRadius,
+                              TCorners ACorners);
+
   // Path points handed to Cairo so far, for tests that check the work of
   // a frame stays bounded.
   static std::size_t PathPointsDrawn();
@@ -155,11 +160,14 @@ class TCairoCanvas final : public TCanvas {
   };
 
   void SetSource(TAlphaColor AColor, float AOpacity);
-  void RoundedRectPath(const TRectF& ARect, float AXRadius, float AYRadius, TCorners ACorners);
   // Fills a rectangle without rounded corners with the current source when
   // the transformation keeps it axis-aligned; false if it left it to the
   // caller.
   bool FillBoxInPieces(const TRectF& ARect);
+  // The same for a rectangle with four equal rounded corners: the whole
+  // pixels between the corners' rows and inside its sides directly, the
+  // rim (corners and fractional sides) as Cairo fills the whole outline.
+  bool FillRoundedInPieces(const TRectF& ARect, float AXRadius, float AYRadius);
   // Composites the current solid source over whole device pixels straight
   // into an image target, as Cairo would; false when it cannot.
   bool BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_t AX1, std::int64_t AY1);

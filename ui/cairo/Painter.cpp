@@ -5,7 +5,9 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "ui/core/PlatformServices.h"
 #include "ui/cairo/CairoCanvas.h"
@@ -63,6 +65,167 @@ TTarget& Target() {
   return target;
 }
 
+// A form's direct child as a frame saw it.
+struct TChildState {
+  const TElement* Child = nullptr;
+  std::uint64_t Serial = 0;
+  friend bool operator==(const TChildState&, const TChildState&) = default;
+};
+
+// What lies beneath a translucent element covering the whole window (a
+// dialog's backdrop): while a dialog fades in, every frame repaints the
+// whole window, yet only what lies above the backdrop changes. The pixels
+// of the background and the children beneath it are kept here and copied.
+// A layer is (re)made only once the children beneath have stood still for
+// a frame, so a window that changes everywhere never pays for one.
+struct TFormLayer {
+  const TForm* Form = nullptr;
+  std::uint64_t Identity = 0;  // the form's own serial: a new form at the same address differs
+  // The last frame's picture of the form.
+  std::uint64_t LastBackground = 0;
+  std::vector<TChildState> Last;
+  // The layer, and what it holds: the background and Beneath.
+  cairo_surface_t* Surface = nullptr;
+  int Width = 0;
+  int Height = 0;
+  TPixelFormat Format = TPixelFormat::ARGB32;
+  float Scale = 0;
+  std::uint64_t Background = 0;
+  std::vector<TChildState> Beneath;
+
+  void ReleaseSurface() {
+    if (Surface) cairo_surface_destroy(Surface);
+    Surface = nullptr;
+    Beneath.clear();
+  }
+};
+
+struct TLayers {
+  bool Enabled = true;
+  TLayerCacheStats Stats;
+  std::vector<TFormLayer> Forms;
+
+  TFormLayer& For(const TForm& AForm) {
+    for (TFormLayer& f : Forms)
+      if (f.Form == &AForm && f.Identity == AForm.PaintSerial()) return f;
+    // A few windows at once; the one painted longest ago goes.
+    if (Forms.size() >= 4) {
+      Forms.front().ReleaseSurface();
+      Forms.erase(Forms.begin());
+    }
+    Forms.push_back({});
+    Forms.back().Form = &AForm;
+    Forms.back().Identity = AForm.PaintSerial();
+    return Forms.back();
+  }
+  void Clear() {
+    for (TFormLayer& f : Forms) f.ReleaseSurface();
+    Forms.clear();
+  }
+};
+
+TLayers& Layers() {
+  static TLayers layers;
+  return layers;
+}
+
+// A child beneath which a layer pays: shown, translucent, covering the
+// whole window.
+bool CoversTranslucently(const TForm& AForm, const TElement* AChild) {
+  const TControl* c = const_cast<TElement*>(AChild)->AsControl();
+  if (!c || !c->Visible() || !(c->Opacity() < 1)) return false;
+  const TRectF b = c->BoundsRect();
+  return b.Left <= 0 && b.Top <= 0 && b.Right >= AForm.ClientWidth() &&
+         b.Bottom >= AForm.ClientHeight();
+}
+
+// How many of the form's children to take from a layer (0: none), and
+// whether the layer must be painted first.
+std::size_t ChooseLayer(TFormLayer& ALayer, const TForm& AForm, int AWidth, int AHeight,
+                        TPixelFormat AFormat, float AScale, bool& ABuild) {
+  ABuild = false;
+  const auto& children = AForm.Children();
+  std::vector<TChildState> now;
+  now.reserve(children.size());
+  for (const TElement* child : children) {
+    const TControl* c = const_cast<TElement*>(child)->AsControl();
+    now.push_back({child, c ? c->PaintSerial() : 0});
+  }
+  const std::uint64_t background = AForm.BackgroundSerial();
+  // 1. How many children lead unchanged since the last frame, and since
+  //    the layer was painted.
+  auto leading = [&](const std::vector<TChildState>& AThen) {
+    std::size_t n = 0;
+    while (n < now.size() && n < AThen.size() && now[n] == AThen[n]) ++n;
+    return n;
+  };
+  const std::size_t still = ALayer.LastBackground == background ? leading(ALayer.Last) : 0;
+  const bool sameTarget = ALayer.Surface && ALayer.Width == AWidth && ALayer.Height == AHeight &&
+                          ALayer.Format == AFormat && ALayer.Scale == AScale &&
+                          ALayer.Background == background;
+  const std::size_t held = sameTarget ? leading(ALayer.Beneath) : 0;
+  ALayer.Last = std::move(now);
+  ALayer.LastBackground = background;
+  // 2. The frontmost translucent cover whose children beneath the layer
+  //    holds, or that stood still for a frame.
+  bool any = false;
+  for (std::size_t i = children.size(); i-- > 1;) {
+    if (!CoversTranslucently(AForm, children[i])) continue;
+    any = true;
+    if (held == ALayer.Beneath.size() && held == i) return i;
+    if (i <= still) {
+      ABuild = true;
+      return i;
+    }
+  }
+  // Nothing to keep a layer for: its memory goes back.
+  if (!any) ALayer.ReleaseSurface();
+  return 0;
+}
+
+// Paints the background and the first ABeneath children into the layer.
+bool BuildLayer(TFormLayer& ALayer, TForm& AForm, int AWidth, int AHeight, TPixelFormat AFormat,
+                float AScale, std::size_t ABeneath) {
+  if (!ALayer.Surface || ALayer.Width != AWidth || ALayer.Height != AHeight ||
+      ALayer.Format != AFormat) {
+    ALayer.ReleaseSurface();
+    ALayer.Surface = cairo_image_surface_create(
+        AFormat == TPixelFormat::RGB24 ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, AWidth, AHeight);
+    if (cairo_surface_status(ALayer.Surface) != CAIRO_STATUS_SUCCESS) {
+      ALayer.ReleaseSurface();
+      return false;
+    }
+  }
+  cairo_t* cr = cairo_create(ALayer.Surface);
+  cairo_rectangle(cr, 0, 0, AWidth, AHeight);
+  cairo_clip(cr);
+  if ((AForm.PaintedFill() >> 24) != 0xFF) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  }
+  cairo_scale(cr, AScale, AScale);
+  {
+    TCairoCanvas canvas(cr, AScale, {0, 0, AWidth / AScale, AHeight / AScale});
+    AForm.PaintLayers(canvas, 0, ABeneath);
+  }
+  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_flush(ALayer.Surface);
+  if (!ok) {
+    ALayer.ReleaseSurface();
+    return false;
+  }
+  ALayer.Width = AWidth;
+  ALayer.Height = AHeight;
+  ALayer.Format = AFormat;
+  ALayer.Scale = AScale;
+  ALayer.Background = AForm.BackgroundSerial();
+  ALayer.Beneath.assign(ALayer.Last.begin(), ALayer.Last.begin() + static_cast<std::ptrdiff_t>(ABeneath));
+  ++Layers().Stats.Builds;
+  return true;
+}
+
 std::weak_ptr<ITextLayoutService>& InstalledService() {
   static std::weak_ptr<ITextLayoutService> service;
   return service;
@@ -91,6 +254,7 @@ void Shutdown() {
   // Our own objects go first: the font map and fontconfig must see no
   // layout, context or surface still holding a font.
   Target().Release();
+  Layers().Clear();
   TMaskCache::Instance().Clear();
   TReducedPaths::Instance().Clear();
   TTextEngine::Instance().Reset();
@@ -140,26 +304,53 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
     if (x1 <= x0 || y1 <= y0) return;
   }
 
-  cairo_save(cr);
-  if (AClip) {
-    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-    cairo_clip(cr);
+  // 2. What lies beneath a translucent cover may come from its layer.
+  std::size_t beneath = 0;
+  if (Layers().Enabled) {
+    TFormLayer& layer = Layers().For(AForm);
+    bool build = false;
+    beneath = ChooseLayer(layer, AForm, AWidth, AHeight, AFormat, AScale, build);
+    if (build && !BuildLayer(layer, AForm, AWidth, AHeight, AFormat, AScale, beneath)) beneath = 0;
+    if (beneath > 0) {
+      cairo_surface_t* target = cairo_get_target(cr);
+      cairo_surface_flush(target);
+      const unsigned char* from = cairo_image_surface_get_data(layer.Surface);
+      const int fromStride = cairo_image_surface_get_stride(layer.Surface);
+      auto* to = static_cast<unsigned char*>(APixels);
+      const auto bytes = static_cast<std::size_t>(x1 - x0) * 4;
+      for (int y = y0; y < y1; ++y)
+        std::memcpy(to + static_cast<std::ptrdiff_t>(y) * AStride + x0 * 4,
+                    from + static_cast<std::ptrdiff_t>(y) * fromStride + x0 * 4, bytes);
+      cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+      ++Layers().Stats.Uses;
+    }
   }
-  // 2. A form whose fill lets the surface through must not show the last
+
+  // Always a clip, the whole surface at least: the canvas blends whole
+  // pixels itself only where Cairo's clip is a known rectangle.
+  cairo_save(cr);
+  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+  cairo_clip(cr);
+  // 3. A form whose fill lets the surface through must not show the last
   //    frame beneath it.
-  if ((AForm.PaintedFill() >> 24) != 0xFF) {
+  if (beneath == 0 && (AForm.PaintedFill() >> 24) != 0xFF) {
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   }
-  // 3. Background and tree, in units.
+  // 4. Background and tree (what the layer did not bring), in units.
   cairo_scale(cr, AScale, AScale);
   const TRectF clip{x0 / AScale, y0 / AScale, x1 / AScale, y1 / AScale};
   TCairoCanvas canvas(cr, AScale, clip);
-  AForm.PaintTo(canvas);
+  AForm.PaintLayers(canvas, beneath, AForm.Children().size());
   cairo_restore(cr);
   cairo_surface_flush(cairo_get_target(cr));
 }
+
+// While off, frames neither use the layers nor make them; they stay.
+void SetLayerCache(bool AEnabled) { Layers().Enabled = AEnabled; }
+
+TLayerCacheStats LayerCacheStats() { return Layers().Stats; }
 
 TBitmap RenderForm(TForm& AForm, float AScale) {
   TBitmap bitmap;

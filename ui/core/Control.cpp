@@ -8,7 +8,15 @@
 
 namespace ui {
 
-TControl::TControl(TElement* AOwner) : TElement(AOwner) {}
+namespace {
+// Paint serials come from one counter, so a serial is never seen twice.
+std::uint64_t NextPaintSerial() {
+  static std::uint64_t counter = 0;
+  return ++counter;
+}
+}  // namespace
+
+TControl::TControl(TElement* AOwner) : TElement(AOwner), FPaintSerial(NextPaintSerial()) {}
 
 TControl::~TControl() {
   // One repaint for the whole subtree; children dying with us skip theirs.
@@ -370,8 +378,17 @@ std::optional<float> TControl::GetFloatProperty(std::string_view AName) const {
 
 void TControl::Repaint() {
   if (!FVisible || IsDestroying()) return;
-  if (TForm* form = Form(); form && form != this && IsVisibleInTree())
+  TForm* form = Form();
+  if (!form || form == this || !IsVisibleInTree()) return;
+  // The subtree of the form's child that holds this control changed.
+  TElement* top = this;
+  while (top->Parent() && top->Parent() != form) top = top->Parent();
+  if (TControl* child = top->AsControl()) {
+    child->FPaintSerial = NextPaintSerial();
+    form->Invalidate(AbsolutePaintBounds());
+  } else {
     form->InvalidateRect(AbsolutePaintBounds());
+  }
 }
 
 void TControl::Paint(TCanvas&, float) {}

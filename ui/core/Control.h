@@ -135,6 +135,10 @@ class TControl : public TElement {
   void PaintTree(TCanvas& ACanvas, float AParentOpacity);
   // The area the subtree draws on, in absolute coordinates.
   TRectF AbsolutePaintBounds() const;
+  // For a form's direct child: a number that changes whenever anything in
+  // its subtree asks to be repainted, and that no other subtree ever had.
+  // A painter that keeps pixels of a subtree between frames compares it.
+  std::uint64_t PaintSerial() const { return FPaintSerial; }
 
   // --- Input dispatch, called by the form
   // Frontmost visible hit-testing control under the absolute point, looking
@@ -184,6 +188,7 @@ class TControl : public TElement {
   // Made only for the few controls whose owner describes them.
   std::unique_ptr<TAccessibleOverrides> FAccessible;
   mutable std::uint32_t FAccessibleId = 0;
+  std::uint64_t FPaintSerial;
   TAlignLayout FAlign = TAlignLayout::None;
   int FTabOrder = -1;
   int FUpdating = 0;

@@ -270,6 +270,11 @@ void TForm::KeyUp(TKey AKey, char16_t AKeyChar, TShiftState AShift) {
 // ---------------------------------------------------------------- painting
 
 void TForm::InvalidateRect(const TRectF& ARect) {
+  ++FBackgroundSerial;
+  Invalidate(ARect);
+}
+
+void TForm::Invalidate(const TRectF& ARect) {
   const TRectF r = ARect.Intersect(LocalRect());
   if (r.IsEmpty()) return;
   const bool wasClean = FDirty.IsEmpty();
@@ -291,10 +296,13 @@ void TForm::Paint(TCanvas& ACanvas, float AOpacity) {
   ACanvas.FillRect(LocalRect(), 0, 0, TCorner::All, PaintedFill(), AOpacity);
 }
 
-void TForm::PaintTo(TCanvas& ACanvas) {
-  Paint(ACanvas, 1);
-  for (TElement* child : Children())
-    if (TControl* c = child->AsControl()) c->PaintTree(ACanvas, 1);
+void TForm::PaintTo(TCanvas& ACanvas) { PaintLayers(ACanvas, 0, Children().size()); }
+
+void TForm::PaintLayers(TCanvas& ACanvas, std::size_t AFirst, std::size_t AEnd) {
+  if (AFirst == 0) Paint(ACanvas, 1);
+  const auto& children = Children();
+  for (std::size_t i = AFirst; i < std::min(AEnd, children.size()); ++i)
+    if (TControl* c = children[i]->AsControl()) c->PaintTree(ACanvas, 1);
 }
 
 }  // namespace ui

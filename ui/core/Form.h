@@ -85,6 +85,8 @@ class TForm : public TControl {
   void KeyUp(TKey AKey, char16_t AKeyChar, TShiftState AShift);
 
   // --- Painting
+  // Marks an area for repainting; the background counts as changed (see
+  // BackgroundSerial). A control's Repaint marks its own subtree instead.
   void InvalidateRect(const TRectF& ARect);
   void InvalidateAll() { InvalidateRect(LocalRect()); }
   bool NeedsPaint() const { return !FDirty.IsEmpty(); }
@@ -93,6 +95,12 @@ class TForm : public TControl {
   TRectF TakeDirtyRect();
   // Paints the background and the whole tree (the canvas clips).
   void PaintTo(TCanvas& ACanvas);
+  // Paints the children [AFirst, AEnd) of Children() (what is not a control
+  // is skipped), and the background first when AFirst is 0.
+  void PaintLayers(TCanvas& ACanvas, std::size_t AFirst, std::size_t AEnd);
+  // Changes whenever the form repaints for a reason other than a child's
+  // Repaint: its size, fill, showing, an InvalidateRect of its owner's.
+  std::uint64_t BackgroundSerial() const { return FBackgroundSerial; }
   void Paint(TCanvas& ACanvas, float AOpacity) override;
 
   IFormHost* Host() const { return FHost.get(); }
@@ -113,12 +121,15 @@ class TForm : public TControl {
   std::u16string DefaultAccessibleName() const override { return FCaption; }
 
  private:
+  friend class TControl;
   void UpdateHover(TPointF APoint);
+  void Invalidate(const TRectF& ARect);
 
   std::unique_ptr<IFormHost> FHost;
   std::u16string FCaption;
   TAlphaColor FFill = TAlphaColors::Null;  // null: the style's form fill
   TRectF FDirty;
+  std::uint64_t FBackgroundSerial = 0;
   TWeakRef<TControl> FFocused;
   TWeakRef<TControl> FHovered;
   TWeakRef<TControl> FCaptured;

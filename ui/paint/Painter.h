@@ -52,6 +52,20 @@ enum class TPixelFormat : std::uint8_t { ARGB32, RGB24 };
 void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride, float AScale,
                TPixelFormat AFormat, const TRectF* AClip = nullptr);
 
+// What lies beneath a translucent element that covers the whole window (a
+// dialog's backdrop) is kept as a layer of pixels between frames, and a
+// frame copies it instead of painting it again while the form's serials
+// say it is unchanged. On by default; the frames are the same byte for
+// byte either way. Switched off, frames neither use nor make layers, and
+// the layers made before stay.
+void SetLayerCache(bool AEnabled);
+/// How often the layers were made and used since the program started.
+struct TLayerCacheStats {
+  std::size_t Builds = 0;  ///< layers painted
+  std::size_t Uses = 0;    ///< frames painted over a layer
+};
+TLayerCacheStats LayerCacheStats();
+
 // Renders the whole form into a new image at the given scale.
 TBitmap RenderForm(TForm& AForm, float AScale = 1);
 
