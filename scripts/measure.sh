@@ -191,7 +191,7 @@ if [ "$side_by_side" = 1 ]; then
   printf '  CPU of one opening:         %6.3f       %6.1f ms   %6.1f ms\n' "$(ratio 2 8)" "$(col 2)" "$(col 8)"
   printf '  peak resident memory:       %6.3f       %6d KiB  %6d KiB\n' "$(ratio 3 9)" "$(col 3)" "$(col 9)"
   printf '  CPU of one closing:         %6.3f       %6.1f ms   %6.1f ms\n' "$(ratio 6 12)" "$(col 6)" "$(col 12)"
-  printf '  frames in the opening:                    %6d      %6d    (largest gap %.1f / %.1f ms)\n' "$(col 4)" "$(col 10)" "$(col 5)" "$(col 11)"
+  printf '  frames in the opening:                    %6s      %6s    (largest gap %.1f / %.1f ms)\n' "$(col 4)" "$(col 10)" "$(col 5)" "$(col 11)"
   exit 0
 fi
 
