@@ -9,7 +9,9 @@
 //                                  only the painting it names:
 //     frame035  the frame of t = 0.35 s of the opening (the icon has just
 //               changed size), painted as the host paints it: the dirty area
-//     open      one whole frame of the fully open dialog
+//     open      one whole frame of the fully open dialog, the first after
+//               its opening
+//     open-again  another whole frame of it, after that one
 //     opening   every frame of the 0.5 s opening, dirty areas only; divide
 //               the total by the frame count it prints
 //   valgrind --tool=callgrind --collect-atstart=no bench/paint_bench --callgrind=frame035
@@ -206,8 +208,9 @@ int CallgrindRun(const std::string& AWhat, TSize ASize, float AScale) {
     CALLGRIND_TOGGLE_COLLECT;
     std::printf("frame at t=0.35 s: dirty area %.1f,%.1f - %.1f,%.1f\n", dirty.Left, dirty.Top,
                 dirty.Right, dirty.Bottom);
-  } else if (AWhat == "open") {
+  } else if (AWhat == "open" || AWhat == "open-again") {
     window.RunTo(start, 0.55);
+    if (AWhat == "open-again") window.PaintAll();
     CALLGRIND_TOGGLE_COLLECT;
     window.PaintAll();
     CALLGRIND_TOGGLE_COLLECT;
@@ -225,7 +228,7 @@ int CallgrindRun(const std::string& AWhat, TSize ASize, float AScale) {
     std::printf("opening: %d frames painted after the first (divide the total by %d)\n", frames - 1,
                 frames - 1);
   } else {
-    std::fprintf(stderr, "paint_bench: --callgrind=frame035|open|opening\n");
+    std::fprintf(stderr, "paint_bench: --callgrind=frame035|open|open-again|opening\n");
     return 2;
   }
   window.AnswerDialog();

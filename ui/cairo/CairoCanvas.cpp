@@ -40,10 +40,12 @@ void SetFillRule(cairo_t* ACairo) {
                                   : CAIRO_FILL_RULE_WINDING);
 }
 
-// dst = src + dst * AInverse / 255 on whole 16 (or 32) byte blocks of the
-// row, rounded as pixman rounds; returns the bytes done.
+// ADst = pattern + AFrom * AInverse / 255 on whole 16 (or 32) byte blocks
+// of the row, rounded as pixman rounds; returns the bytes done. AFrom may
+// be ADst itself.
 #if defined(__GNUC__) && (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__)))
-__attribute__((target("avx2"))) std::size_t BlendRowAvx2(std::uint8_t* ARow, std::size_t ABytes,
+__attribute__((target("avx2"))) std::size_t BlendRowAvx2(std::uint8_t* ADst, const std::uint8_t* AFrom,
+                                                         std::size_t ABytes,
                                                          const std::uint8_t* APattern,
                                                          std::uint16_t AInverse) {
   const __m256i zero = _mm256_setzero_si256();
@@ -54,20 +56,20 @@ __attribute__((target("avx2"))) std::size_t BlendRowAvx2(std::uint8_t* ARow, std
   const __m256i src = _mm256_set_m128i(pattern, pattern);
   std::size_t i = 0;
   for (; i + 32 <= ABytes; i += 32) {
-    __m256i* p = reinterpret_cast<__m256i*>(ARow + i);
-    const __m256i d = _mm256_loadu_si256(p);
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(AFrom + i));
     __m256i lo = _mm256_unpacklo_epi8(d, zero), hi = _mm256_unpackhi_epi8(d, zero);
     lo = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(lo, inverse), half), scale);
     hi = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(hi, inverse), half), scale);
-    _mm256_storeu_si256(p, _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), src));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ADst + i),
+                        _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), src));
   }
   return i;
 }
 
-std::size_t BlendRowVector(std::uint8_t* ARow, std::size_t ABytes, const std::uint8_t* APattern,
-                           std::uint16_t AInverse) {
+std::size_t BlendRowVector(std::uint8_t* ADst, const std::uint8_t* AFrom, std::size_t ABytes,
+                           const std::uint8_t* APattern, std::uint16_t AInverse) {
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return BlendRowAvx2(ARow, ABytes, APattern, AInverse);
+  if (avx2) return BlendRowAvx2(ADst, AFrom, ABytes, APattern, AInverse);
   const __m128i zero = _mm_setzero_si128();
   const __m128i inverse = _mm_set1_epi16(static_cast<short>(AInverse));
   const __m128i half = _mm_set1_epi16(0x80);
@@ -75,17 +77,17 @@ std::size_t BlendRowVector(std::uint8_t* ARow, std::size_t ABytes, const std::ui
   const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(APattern));
   std::size_t i = 0;
   for (; i + 16 <= ABytes; i += 16) {
-    __m128i* p = reinterpret_cast<__m128i*>(ARow + i);
-    const __m128i d = _mm_loadu_si128(p);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AFrom + i));
     __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
     lo = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(lo, inverse), half), scale);
     hi = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(hi, inverse), half), scale);
-    _mm_storeu_si128(p, _mm_adds_epu8(_mm_packus_epi16(lo, hi), src));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ADst + i), _mm_adds_epu8(_mm_packus_epi16(lo, hi), src));
   }
   return i;
 }
 #else
-std::size_t BlendRowVector(std::uint8_t*, std::size_t, const std::uint8_t*, std::uint16_t) {
+std::size_t BlendRowVector(std::uint8_t*, const std::uint8_t*, std::size_t, const std::uint8_t*,
+                           std::uint16_t) {
   return 0;
 }
 #endif
@@ -337,20 +339,39 @@ bool TCairoCanvas::BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_
     pattern[i + 3] = static_cast<std::uint8_t>(sa);
   }
   const auto inverse = static_cast<std::uint16_t>(ia);
-  auto blend = [&](std::uint8_t& ADst, std::uint8_t ASrc) {
-    const auto t = static_cast<std::uint16_t>(ADst * inverse + 0x80);
+  auto blend = [&](std::uint8_t& ADst, std::uint8_t AFrom, std::uint8_t ASrc) {
+    const auto t = static_cast<std::uint16_t>(AFrom * inverse + 0x80);
     ADst = static_cast<std::uint8_t>(ASrc + static_cast<std::uint16_t>((t + (t >> 8)) >> 8));
   };
   cairo_surface_flush(target);
   unsigned char* data = cairo_image_surface_get_data(target);
   const int stride = cairo_image_surface_get_stride(target);
   if (!data) return false;
+  // 3. What lies beneath comes from the pending copy, if the box lies in
+  //    it: read from there, so the copy and the blend are one pass.
+  const bool fused = FPending.From && FPending.Target == target && x0 >= FPending.X0 &&
+                     y0 >= FPending.Y0 && x1 <= FPending.X1 && y1 <= FPending.Y1;
+  if (FPending.From && !fused) Settle();
   const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
   // An opaque colour is stored; eight pixels of it for whole blocks.
   std::uint8_t opaque[32];
   for (int i = 0; i < 32; i += 16) std::memcpy(opaque + i, pattern, 16);
-  for (std::int64_t y = y0; y < y1; ++y) {
+  auto copy = [&](std::int64_t AY, std::int64_t AFromX, std::int64_t AToX) {
+    if (AToX > AFromX)
+      std::memcpy(data + AY * stride + AFromX * 4, FPending.From + AY * FPending.Stride + AFromX * 4,
+                  static_cast<std::size_t>(AToX - AFromX) * 4);
+  };
+  for (std::int64_t y = fused ? FPending.Y0 : y0; y < (fused ? FPending.Y1 : y1); ++y) {
+    if (fused && (y < y0 || y >= y1)) {
+      copy(y, FPending.X0, FPending.X1);
+      continue;
+    }
     std::uint8_t* row = data + y * stride + x0 * 4;
+    const std::uint8_t* from = fused ? FPending.From + y * FPending.Stride + x0 * 4 : row;
+    if (fused) {
+      copy(y, FPending.X0, x0);
+      copy(y, x1, FPending.X1);
+    }
     if (ia == 0) {
       std::size_t i = 0;
       for (; i + 32 <= bytes; i += 32) std::memcpy(row + i, opaque, 32);
@@ -360,21 +381,50 @@ bool TCairoCanvas::BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_
     // Whole blocks in the vector code, the rest of the row (under a block,
     // or all of it without SSE2) here: both round alike. A tail of two
     // pixels or more goes through the vector code in a block of its own.
-    std::size_t i = BlendRowVector(row, bytes, pattern, inverse);
+    std::size_t i = BlendRowVector(row, from, bytes, pattern, inverse);
     if (bytes - i >= 8) {
       std::uint8_t tail[32] = {};
       const std::size_t n = bytes - i;
-      std::memcpy(tail, row + i, n);
-      if (BlendRowVector(tail, sizeof tail, pattern, inverse) == sizeof tail) {
+      std::memcpy(tail, from + i, n);
+      if (BlendRowVector(tail, tail, sizeof tail, pattern, inverse) == sizeof tail) {
         std::memcpy(row + i, tail, n);
         i = bytes;
       }
     }
-    for (; i < bytes; ++i) blend(row[i], pattern[i & 15]);
+    for (; i < bytes; ++i) blend(row[i], from[i], pattern[i & 15]);
+  }
+  if (fused) {
+    cairo_surface_mark_dirty_rectangle(target, static_cast<int>(FPending.X0), static_cast<int>(FPending.Y0),
+                                       static_cast<int>(FPending.X1 - FPending.X0),
+                                       static_cast<int>(FPending.Y1 - FPending.Y0));
+    FPending = {};
+    return true;
   }
   cairo_surface_mark_dirty_rectangle(target, static_cast<int>(x0), static_cast<int>(y0),
                                      static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
   return true;
+}
+
+void TCairoCanvas::DeferCopy(const unsigned char* AFrom, int AStride, int AX0, int AY0, int AX1,
+                             int AY1) {
+  Settle();
+  if (AX1 <= AX0 || AY1 <= AY0) return;
+  FPending = {AFrom, AStride, AX0, AY0, AX1, AY1, cairo_get_target(FCairo)};
+}
+
+void TCairoCanvas::Settle() {
+  if (!FPending.From) return;
+  const TPendingCopy p = FPending;
+  FPending = {};
+  cairo_surface_flush(p.Target);
+  unsigned char* to = cairo_image_surface_get_data(p.Target);
+  const int stride = cairo_image_surface_get_stride(p.Target);
+  if (!to) return;
+  const auto bytes = static_cast<std::size_t>(p.X1 - p.X0) * 4;
+  for (std::int64_t y = p.Y0; y < p.Y1; ++y)
+    std::memcpy(to + y * stride + p.X0 * 4, p.From + y * p.Stride + p.X0 * 4, bytes);
+  cairo_surface_mark_dirty_rectangle(p.Target, static_cast<int>(p.X0), static_cast<int>(p.Y0),
+                                     static_cast<int>(p.X1 - p.X0), static_cast<int>(p.Y1 - p.Y0));
 }
 
 bool TCairoCanvas::FillBoxInPieces(const TRectF& ARect) {
@@ -400,6 +450,7 @@ bool TCairoCanvas::FillBoxInPieces(const TRectF& ARect) {
   cairo_identity_matrix(FCairo);
   auto fill = [&](std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
     if (r <= l || b <= t) return;
+    Settle();
     cairo_new_path(FCairo);
     cairo_rectangle(FCairo, l / 256.0, t / 256.0, (r - l) / 256.0, (b - t) / 256.0);
     cairo_fill(FCairo);
@@ -442,6 +493,7 @@ bool TCairoCanvas::FillRoundedInPieces(const TRectF& ARect, float AXRadius, floa
   const std::int64_t ox1 = ceilPixel(box.X1), oy1 = ceilPixel(box.Y1);
   auto fill = [&](std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
     if (r <= l || b <= t) return;
+    Settle();
     cairo_save(FCairo);
     cairo_identity_matrix(FCairo);
     cairo_new_path(FCairo);
@@ -473,6 +525,7 @@ void TCairoCanvas::FillRect(const TRectF& ARect, float AXRadius, float AYRadius,
   if (!square && translucent && (ACorners & TCorner::All) == TCorner::All &&
       FillRoundedInPieces(ARect, AXRadius, AYRadius))
     return;
+  Settle();
   RoundedRectPath(FCairo, ARect, AXRadius, AYRadius, ACorners);
   cairo_fill(FCairo);
 }
@@ -482,6 +535,7 @@ void TCairoCanvas::DrawRect(const TRectF& ARect, float AXRadius, float AYRadius,
   if (AStroke.Kind == TBrushKind::None || AStroke.Thickness <= 0 || AOpacity <= 0 ||
       (AStroke.Color >> 24) == 0 || ARect.Width() < 0 || ARect.Height() < 0)
     return;
+  Settle();
   RoundedRectPath(FCairo, ARect, AXRadius, AYRadius, ACorners);
   SetSource(AStroke.Color, AOpacity);
   cairo_set_line_width(FCairo, AStroke.Thickness);
@@ -584,6 +638,7 @@ bool TCairoCanvas::PaintPathMask(const TPathData& APath, const TRectF& ADest,
     mask = &cache.Add(key, {surface, pad});
   }
   // 3. Composite it in device space; the clip stays as it is.
+  Settle();
   cairo_save(FCairo);
   cairo_identity_matrix(FCairo);
   SetSource(AColor, AOpacity);
@@ -597,6 +652,7 @@ void TCairoCanvas::FillPath(const TPathData& APath, const TRectF& ADest, TAlphaC
   if (AOpacity <= 0 || (AColor >> 24) == 0) return;
   if (APath.IsEmpty() || ADest.IsEmpty() || APath.GetBounds().IsEmpty()) return;
   if (PaintPathMask(APath, ADest, TMaskCache::TKind::Fill, 0, AColor, AOpacity)) return;
+  Settle();
   PathToCairo(FCairo, APath, PointsFor(APath, ADest), ADest);
   SetFillRule(FCairo);
   SetSource(AColor, AOpacity);
@@ -612,6 +668,7 @@ void TCairoCanvas::DrawPath(const TPathData& APath, const TRectF& ADest,
   if (PaintPathMask(APath, ADest, TMaskCache::TKind::Stroke, AStroke.Thickness, AStroke.Color,
                     AOpacity))
     return;
+  Settle();
   cairo_save(FCairo);
   const std::vector<TPathPoint>& points = PointsFor(APath, ADest);
   PathToCairo(FCairo, APath, points, ADest);
@@ -623,6 +680,7 @@ void TCairoCanvas::DrawPath(const TPathData& APath, const TRectF& ADest,
 
 void TCairoCanvas::FillText(const TRectF& ARect, std::u16string_view AText,
                             const TTextSettings& ASettings, float AOpacity) {
+  Settle();
   TTextEngine::Instance().Draw(FCairo, ARect, AText, ASettings, AOpacity, FScale);
 }
 

@@ -129,6 +129,14 @@ class TCairoCanvas final : public TCanvas {
   void FillText(const TRectF& ARect, std::u16string_view AText, const TTextSettings& ASettings,
                 float AOpacity) override;
 
+  // The device pixels AX0..AX1 x AY0..AY1 of the target are to hold those
+  // of AFrom (same size and format): copied before anything else draws,
+  // or read straight from there by a solid fill that covers them first (a
+  // translucent cover over a cached layer: one pass, not a copy and a blend).
+  void DeferCopy(const unsigned char* AFrom, int AStride, int AX0, int AY0, int AX1, int AY1);
+  // Does a copy still deferred.
+  void Settle();
+
   // The outline FillRect and DrawRect give Cairo, in ACairo's user space:
   // a rectangle, or one with quarter-ellipse corners.
   static void RoundedRectPath(_cairo* ACairo, const TRectF& ARect, float AXRadius, float AYRadius,
@@ -184,8 +192,16 @@ class TCairoCanvas final : public TCanvas {
   bool PaintPathMask(const TPathData& APath, const TRectF& ADest, TMaskCache::TKind AKind,
                      float AThickness, TAlphaColor AColor, float AOpacity);
 
+  struct TPendingCopy {
+    const unsigned char* From = nullptr;
+    int Stride = 0;
+    std::int64_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+    _cairo_surface* Target = nullptr;
+  };
+
   _cairo* FCairo;
   float FScale;
+  TPendingCopy FPending;
   TState FState;
   std::vector<TState> FSaved;
 };

@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -168,14 +169,21 @@ std::size_t ChooseLayer(TFormLayer& ALayer, const TForm& AForm, int AWidth, int 
   ALayer.LastBackground = background;
   // 2. The frontmost translucent cover whose children beneath the layer
   //    holds, or that stood still for a frame.
+  //    Once the cover itself stood still for a frame too, the layer takes
+  //    it in (the window dimmed once, not every frame), painted over what
+  //    the layer holds if that is what lies beneath it.
   bool any = false;
   for (std::size_t i = children.size(); i-- > 1;) {
     if (!CoversTranslucently(AForm, children[i])) continue;
     any = true;
-    if (held == ALayer.Beneath.size() && held == i) return i;
+    const std::size_t upTo = i + 1 <= still ? i + 1 : i;
+    if (held == ALayer.Beneath.size() && (held == i || held == upTo)) {
+      ABuild = held != upTo;
+      return upTo;
+    }
     if (i <= still) {
       ABuild = true;
-      return i;
+      return upTo;
     }
   }
   // Nothing to keep a layer for: its memory goes back.
@@ -186,6 +194,13 @@ std::size_t ChooseLayer(TFormLayer& ALayer, const TForm& AForm, int AWidth, int 
 // Paints the background and the first ABeneath children into the layer.
 bool BuildLayer(TFormLayer& ALayer, TForm& AForm, int AWidth, int AHeight, TPixelFormat AFormat,
                 float AScale, std::size_t ABeneath) {
+  // What the layer holds already (its target unchanged) is kept.
+  const bool same = ALayer.Surface && ALayer.Width == AWidth && ALayer.Height == AHeight &&
+                    ALayer.Format == AFormat && ALayer.Scale == AScale &&
+                    ALayer.Background == AForm.BackgroundSerial() &&
+                    ALayer.Beneath.size() <= ABeneath &&
+                    std::equal(ALayer.Beneath.begin(), ALayer.Beneath.end(), ALayer.Last.begin());
+  const std::size_t from = same ? ALayer.Beneath.size() : 0;
   if (!ALayer.Surface || ALayer.Width != AWidth || ALayer.Height != AHeight ||
       ALayer.Format != AFormat) {
     ALayer.ReleaseSurface();
@@ -199,7 +214,7 @@ bool BuildLayer(TFormLayer& ALayer, TForm& AForm, int AWidth, int AHeight, TPixe
   cairo_t* cr = cairo_create(ALayer.Surface);
   cairo_rectangle(cr, 0, 0, AWidth, AHeight);
   cairo_clip(cr);
-  if ((AForm.PaintedFill() >> 24) != 0xFF) {
+  if (from == 0 && (AForm.PaintedFill() >> 24) != 0xFF) {
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -207,7 +222,7 @@ bool BuildLayer(TFormLayer& ALayer, TForm& AForm, int AWidth, int AHeight, TPixe
   cairo_scale(cr, AScale, AScale);
   {
     TCairoCanvas canvas(cr, AScale, {0, 0, AWidth / AScale, AHeight / AScale});
-    AForm.PaintLayers(canvas, 0, ABeneath);
+    AForm.PaintLayers(canvas, from, ABeneath);
   }
   const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);
@@ -306,22 +321,14 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
 
   // 2. What lies beneath a translucent cover may come from its layer.
   std::size_t beneath = 0;
+  cairo_surface_t* held = nullptr;
   if (Layers().Enabled) {
     TFormLayer& layer = Layers().For(AForm);
     bool build = false;
     beneath = ChooseLayer(layer, AForm, AWidth, AHeight, AFormat, AScale, build);
     if (build && !BuildLayer(layer, AForm, AWidth, AHeight, AFormat, AScale, beneath)) beneath = 0;
     if (beneath > 0) {
-      cairo_surface_t* target = cairo_get_target(cr);
-      cairo_surface_flush(target);
-      const unsigned char* from = cairo_image_surface_get_data(layer.Surface);
-      const int fromStride = cairo_image_surface_get_stride(layer.Surface);
-      auto* to = static_cast<unsigned char*>(APixels);
-      const auto bytes = static_cast<std::size_t>(x1 - x0) * 4;
-      for (int y = y0; y < y1; ++y)
-        std::memcpy(to + static_cast<std::ptrdiff_t>(y) * AStride + x0 * 4,
-                    from + static_cast<std::ptrdiff_t>(y) * fromStride + x0 * 4, bytes);
-      cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+      held = layer.Surface;
       ++Layers().Stats.Uses;
     }
   }
@@ -342,7 +349,13 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
   cairo_scale(cr, AScale, AScale);
   const TRectF clip{x0 / AScale, y0 / AScale, x1 / AScale, y1 / AScale};
   TCairoCanvas canvas(cr, AScale, clip);
+  // The layer's pixels, copied by the canvas before anything else draws,
+  // or blended straight from the layer by the cover's fill.
+  if (held)
+    canvas.DeferCopy(cairo_image_surface_get_data(held), cairo_image_surface_get_stride(held), x0,
+                     y0, x1, y1);
   AForm.PaintLayers(canvas, beneath, AForm.Children().size());
+  canvas.Settle();
   cairo_restore(cr);
   cairo_surface_flush(cairo_get_target(cr));
 }
