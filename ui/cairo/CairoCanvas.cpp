@@ -54,7 +54,23 @@ __attribute__((target("avx2"))) std::size_t BlendRowAvx2(std::uint8_t* ADst, con
   const __m256i scale = _mm256_set1_epi16(0x0101);
   const __m128i pattern = _mm_loadu_si128(reinterpret_cast<const __m128i*>(APattern));
   const __m256i src = _mm256_set_m128i(pattern, pattern);
+  // Two blocks a turn where there are two: the loop's own work is then a
+  // sixth of a block's.
   std::size_t i = 0;
+  for (; i + 64 <= ABytes; i += 64) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(AFrom + i));
+    const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(AFrom + i + 32));
+    __m256i lo = _mm256_unpacklo_epi8(d, zero), hi = _mm256_unpackhi_epi8(d, zero);
+    __m256i lo2 = _mm256_unpacklo_epi8(e, zero), hi2 = _mm256_unpackhi_epi8(e, zero);
+    lo = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(lo, inverse), half), scale);
+    hi = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(hi, inverse), half), scale);
+    lo2 = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(lo2, inverse), half), scale);
+    hi2 = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(hi2, inverse), half), scale);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ADst + i),
+                        _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), src));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ADst + i + 32),
+                        _mm256_adds_epu8(_mm256_packus_epi16(lo2, hi2), src));
+  }
   for (; i + 32 <= ABytes; i += 32) {
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(AFrom + i));
     __m256i lo = _mm256_unpacklo_epi8(d, zero), hi = _mm256_unpackhi_epi8(d, zero);
