@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__)))
 #include <immintrin.h>
@@ -502,23 +503,68 @@ bool TCairoCanvas::FillRoundedInPieces(const TRectF& ARect, float AXRadius, floa
   cairo_set_matrix(FCairo, &m);
   if (!blended) return false;
 
-  // 2. The rim: the whole outline, each time clipped to one box of whole
-  //    pixels around the interior, so Cairo gives every pixel there the
-  //    coverage it gives it in one fill.
+  // 2. The rim: Cairo's coverage of the whole outline, rasterised once
+  //    for this size, radii and device phase into a mask laid on the four
+  //    boxes of whole pixels around the interior. Shifted by whole device
+  //    pixels only, the outline covers every pixel as it does in one fill.
   const std::int64_t ox0 = floorPixel(box.X0), oy0 = floorPixel(box.Y0);
   const std::int64_t ox1 = ceilPixel(box.X1), oy1 = ceilPixel(box.Y1);
+  const std::int64_t mw = ox1 - ox0, mh = oy1 - oy0;
+  const TMaskCache::TKey key{TMaskCache::TKind::Rim,
+                             static_cast<float>(box.X1 - box.X0),
+                             static_cast<float>(box.Y1 - box.Y0),
+                             AXRadius,
+                             static_cast<float>(box.X0 - ox0 * 256),
+                             static_cast<float>(box.Y0 - oy0 * 256),
+                             static_cast<float>(m.xx),
+                             std::hash<double>{}(AYRadius * 31 + m.yy),
+                             0};
+  // Where the clip cuts the outline, Cairo's coverage along the cut is the
+  // clipped polygon's: the outline is then filled as it is.
+  cairo_identity_matrix(FCairo);
+  double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+  cairo_clip_extents(FCairo, &cx0, &cy0, &cx1, &cy1);
+  cairo_set_matrix(FCairo, &m);
+  const bool keep = static_cast<double>(mw) * static_cast<double>(mh) <= kMaxMaskPixels &&
+                    cx0 <= static_cast<double>(ox0) && cy0 <= static_cast<double>(oy0) &&
+                    cx1 >= static_cast<double>(ox1) && cy1 >= static_cast<double>(oy1);
+  TMaskCache& cache = TMaskCache::Instance();
+  const TMaskCache::TMask* mask = keep ? cache.Find(key) : nullptr;
+  if (!mask && keep) {
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(mw), static_cast<int>(mh));
+    cairo_t* cr = cairo_create(surface);
+    cairo_matrix_t shifted = m;
+    shifted.x0 -= static_cast<double>(ox0);
+    shifted.y0 -= static_cast<double>(oy0);
+    cairo_set_matrix(cr, &shifted);
+    RoundedRectPath(cr, ARect, AXRadius, AYRadius, TCorner::All);
+    cairo_fill(cr);
+    const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    if (ok) mask = &cache.Add(key, {surface, 0});
+    else cairo_surface_destroy(surface);
+  }
+  Settle();
   auto fill = [&](std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
     if (r <= l || b <= t) return;
-    Settle();
     cairo_save(FCairo);
     cairo_identity_matrix(FCairo);
     cairo_new_path(FCairo);
     cairo_rectangle(FCairo, static_cast<double>(l), static_cast<double>(t),
                     static_cast<double>(r - l), static_cast<double>(b - t));
-    cairo_clip(FCairo);
-    cairo_set_matrix(FCairo, &m);
-    RoundedRectPath(FCairo, ARect, AXRadius, AYRadius, TCorner::All);
-    cairo_fill(FCairo);
+    if (mask) {
+      cairo_clip(FCairo);
+      cairo_mask_surface(FCairo, mask->Surface, static_cast<double>(ox0), static_cast<double>(oy0));
+    } else {
+      // Too large to keep, or cut by the clip: the whole outline, clipped
+      // to the box.
+      cairo_clip(FCairo);
+      cairo_set_matrix(FCairo, &m);
+      RoundedRectPath(FCairo, ARect, AXRadius, AYRadius, TCorner::All);
+      cairo_fill(FCairo);
+    }
     cairo_restore(FCairo);
   };
   fill(ox0, oy0, ox1, iy0);

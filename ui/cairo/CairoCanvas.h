@@ -25,7 +25,9 @@ enum class TFillRule : std::uint8_t { EvenOdd, NonZero };
 // hold at most kMaxBytes, the least recently used going first.
 class TMaskCache {
  public:
-  enum class TKind : std::uint8_t { Fill, Stroke };
+  // Rim: a rounded rectangle's outline (Width and Height in 1/256 device
+  // pixels, Thickness and Path its radii and scale).
+  enum class TKind : std::uint8_t { Fill, Stroke, Rim };
   struct TKey {
     TKind Kind;
     float Width, Height;   // destination size in units
