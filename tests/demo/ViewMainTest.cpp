@@ -250,6 +250,18 @@ TEST_F(DemoWindow, EachButtonOpensItsScenarioDialog) {
   }
 }
 
+TEST_F(DemoWindow, ARightClickDuringALeftClickStillOpensTheDialog) {
+  const TPointF p = MainButtonCentre(0);
+  Platform.MouseMove(*Form1, p.X, p.Y);
+  Platform.MouseDown(*Form1, p.X, p.Y);
+  EXPECT_TRUE(Form1->Button1->IsPressed());
+  Platform.Click(*Form1, p.X, p.Y, TMouseButton::Right);
+  Platform.MouseUp(*Form1, p.X, p.Y);
+  EXPECT_FALSE(Form1->Button1->IsPressed());  // its face leaves the pressed colour
+  ASSERT_NE(CurrentDialog(), nullptr);
+  EXPECT_EQ(CurrentDialog()->DlgType(), mtWarning);
+}
+
 TEST_F(DemoWindow, TheQuestionsAnswerEachKnownResultWithItsFollowUpNotice) {
   struct TFollowUp {
     const char* Why;

@@ -215,6 +215,20 @@ TEST_F(DialogLifecycle, PressedButtonIsDimmedUntilReleased) {
   EXPECT_FLOAT_EQ(ok->Opacity(), 1);
 }
 
+TEST_F(DialogLifecycle, ASecondPointerButtonDuringTheClickKeepsTheAnswer) {
+  Answers answers;
+  auto* dialog = Open(u"Dois botões", mtCustom, {mbOK}, answers.Proc());
+  Host.Advance(0.6);
+  auto* ok = Buttons(dialog)[0];
+  const ui::TPointF p = Centre(ok);
+  Host.MouseDown(*Form, p.X, p.Y);
+  Host.Click(*Form, p.X, p.Y, ui::TMouseButton::Right);
+  EXPECT_TRUE(answers->empty());
+  Host.MouseUp(*Form, p.X, p.Y);
+  EXPECT_EQ(*answers, std::vector<TModalResult>{1});
+  EXPECT_FLOAT_EQ(ok->Opacity(), 1);
+}
+
 TEST_F(DialogLifecycle, PressesOnTheCardAndBackdropDoNothing) {
   Answers answers;
   auto* dialog = Open(u"Só botões", mtCustom, {mbOK}, answers.Proc());

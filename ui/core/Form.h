@@ -111,6 +111,7 @@ class TForm : public TControl {
   TWeakRef<TControl> FFocused;
   TWeakRef<TControl> FHovered;
   TWeakRef<TControl> FCaptured;
+  std::uint8_t FButtonsDown = 0;  // one bit per TMouseButton held
   bool FShowing = false;
   bool FActive = false;
 };
