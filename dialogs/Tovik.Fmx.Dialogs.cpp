@@ -168,6 +168,7 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   // 2. Backdrop: covers the window and, once visible, takes every press
   // aimed at what lies beneath.
   Fundo = new ui::TRectangle(host);
+  Fundo->SetStackLevel(DialogStackLevel);
   Fundo->SetOpacity(0);
   Fundo->SetParent(host);
   Fundo->SetAlign(TAlignLayout::Contents);
@@ -191,6 +192,7 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   // 4. Panel layer: does not hit-test, so presses on its empty parts land
   // on the backdrop.
   Layout = new ui::TLayout(host);
+  Layout->SetStackLevel(DialogStackLevel);
   Layout->SetOpacity(0);
   Layout->SetParent(host);
   Layout->SetAlign(TAlignLayout::Contents);

@@ -256,6 +256,12 @@ std::vector<TMsgDlgBtn> ButtonList(TMsgDlgButtons AButtons);
 
 // ------------------------------------------------------------------ dialog
 
+// The stack level (ui::TElement::StackLevel) of a dialog's backdrop and
+// panel layer: what the program adds to the window, or brings to its front,
+// while a dialog is shown stays beneath the dialog. A program's own overlay
+// meant to lie above dialogs takes a higher level.
+inline constexpr int DialogStackLevel = 1000;
+
 // The elements of a dialog, for code that inspects a dialog on screen. All
 // belong to the host window; none may be kept past the dialog's disposal.
 struct TDialogElements {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -95,6 +96,45 @@ TEST(ElementTree, ZOrderIsChildOrderAndBringToFrontMovesToTheEnd) {
   EXPECT_EQ(root.Children(), (std::vector<TElement*>{b, c, a}));
   a->SendToBack();
   EXPECT_EQ(root.Children(), (std::vector<TElement*>{a, b, c}));
+}
+
+TEST(ElementTree, HigherStackLevelsStayInFrontWhateverIsAddedOrRaisedLater) {
+  TLayout root(nullptr);
+  auto make = [&root](const char* AName, int ALevel) {
+    auto* e = new TRectangle(&root);
+    e->SetName(AName);
+    e->SetStackLevel(ALevel);
+    e->SetParent(&root);
+    return e;
+  };
+  auto order = [&root] {
+    std::string names;
+    for (TElement* e : root.Children()) names += e->Name();
+    return names;
+  };
+  auto* a = make("a", 0);
+  auto* o = make("o", 5);  // an overlay
+  auto* b = make("b", 0);  // added later: beneath it
+  EXPECT_EQ(order(), "abo");
+  auto* p = make("p", 5);  // a newer overlay on top of the older
+  EXPECT_EQ(order(), "abop");
+  struct TRow {
+    const char* Why;
+    std::function<void()> Do;
+    const char* Expected;
+  };
+  const TRow rows[] = {
+      {"brought to the front within its level", [&] { a->BringToFront(); }, "baop"},
+      {"sent to the back within its level", [&] { p->SendToBack(); }, "bapo"},
+      {"re-parented", [&] { b->SetParent(nullptr); b->SetParent(&root); }, "abpo"},
+      {"a raised level goes to the front of it", [&] { a->SetStackLevel(5); }, "bpoa"},
+      {"a lowered one too", [&] { o->SetStackLevel(0); }, "bopa"},
+      {"an overlay at the back of its level", [&] { a->SendToBack(); }, "boap"},
+  };
+  for (const TRow& row : rows) {
+    row.Do();
+    EXPECT_EQ(order(), row.Expected) << row.Why;
+  }
 }
 
 TEST(ElementTree, ReparentingIntoItselfOrADescendantIsRefused) {

@@ -310,6 +310,47 @@ TEST_F(DialogLifecycle, CallableMayOpenSeveralDialogsAndEachStacksOnTop) {
   EXPECT_EQ(LiveDialogCount(), 2u);
 }
 
+// Controls the program puts into the window while dialogs are shown go
+// beneath them, whether added, re-added or brought to the front; the
+// dialogs keep their own order, the newest on top.
+TEST_F(DialogLifecycle, ControlsAddedLaterStayBeneathTheShownDialogs) {
+  Answers answers;
+  auto* first = Open(u"Primeiro", mtCustom, {mbOK});
+  auto* second = Open(u"Segundo", mtCustom, {mbOK}, answers.Proc());
+  Host.Advance(0.6);
+  const TDialogElements a = first->Elements(), b = second->Elements();
+  int clicks = 0;
+  auto* late = new ui::TButton(Form);
+  late->SetParent(Form);
+  late->SetBounds(0, 0, 343, 552);
+  late->OnClick = [&](TElement*) { ++clicks; };
+  auto* raised = new ui::TRectangle(Form);
+  raised->SetParent(Form);
+  raised->BringToFront();
+  late->SetParent(nullptr);
+  late->SetParent(Form);
+
+  const auto& children = Form->Children();
+  ASSERT_GE(children.size(), 6u);
+  EXPECT_EQ(children.end()[-4], a.Fundo);
+  EXPECT_EQ(children.end()[-3], a.Layout);
+  EXPECT_EQ(children.end()[-2], b.Fundo);
+  EXPECT_EQ(children.end()[-1], b.Layout);
+  ClickAt(Buttons(second)[0]);
+  EXPECT_EQ(*answers, std::vector<TModalResult>{1});
+  EXPECT_EQ(clicks, 0);
+
+  // Disposed, the dialogs leave the window to the program's controls.
+  Host.Advance(0.5);
+  Host.Click(*Form, 5, 5);
+  EXPECT_EQ(clicks, 0);  // the first dialog still covers it
+  ClickAt(Buttons(first)[0]);
+  Host.Advance(0.5);
+  EXPECT_EQ(children.back(), late);
+  Host.Click(*Form, 5, 5);
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(DialogLifecycle, WithoutAnActiveWindowNothingHappens) {
   auto* earlier = Open(u"Antes", mtCustom, {});
   Host.SetActiveForm(nullptr);
