@@ -57,17 +57,13 @@ std::vector<TMsgDlgBtn> ButtonList(TMsgDlgButtons AButtons) {
 namespace detail {
 
 // Every dialog object alive, so that program end can free the ones nobody
-// answered. Each entry also carries what the dialog's handlers need to
-// notice that the dialog, or its elements, have gone.
+// answered and whose window stayed.
 struct TLiveDialog {
   TTovikMessageDialog* Dialog = nullptr;
   // Cleared when the dialog is freed; the handlers bound to its elements
-  // hold it, because the elements may outlive the dialog (module shut-down
-  // while the window still exists).
+  // and every TDialogRef hold it, because the elements may outlive the
+  // dialog (module shut-down while the window still exists).
   std::shared_ptr<bool> Alive;
-  // The window owns these; it may destroy them while the dialog lives.
-  ui::TWeakRef<ui::TRectangle> Backdrop;
-  ui::TWeakRef<ui::TLayout> Layer;
 };
 
 class TDialogRegistry {
@@ -78,15 +74,24 @@ class TDialogRegistry {
   // Module shut-down at program end.
   ~TDialogRegistry() { FreeAll(); }
 
-  TLiveDialog& Add(TTovikMessageDialog* ADialog) {
-    FLive.push_back({ADialog, std::make_shared<bool>(true), {}, {}});
-    return FLive.back();
-  }
+  void Add(TTovikMessageDialog* ADialog) { FLive.push_back({ADialog, std::make_shared<bool>(true)}); }
 
   TLiveDialog* Find(const TTovikMessageDialog* ADialog) {
     auto it = std::find_if(FLive.begin(), FLive.end(),
                            [ADialog](const TLiveDialog& e) { return e.Dialog == ADialog; });
     return it == FLive.end() ? nullptr : &*it;
+  }
+
+  // A flag that turns false when the dialog is freed (false already for a
+  // dialog that is not alive).
+  std::shared_ptr<bool> AliveFlag(const TTovikMessageDialog* ADialog) {
+    const TLiveDialog* entry = Find(ADialog);
+    return entry ? entry->Alive : std::make_shared<bool>(false);
+  }
+
+  TDialogRef Ref(TTovikMessageDialog* ADialog) {
+    const TLiveDialog* entry = ADialog ? Find(ADialog) : nullptr;
+    return entry ? TDialogRef(entry->Dialog, entry->Alive) : TDialogRef();
   }
 
   // The dialog is about to be deleted: it leaves the list first, so nothing
@@ -100,14 +105,13 @@ class TDialogRegistry {
     if (Current == ADialog) Current = nullptr;
   }
 
-  // Newest first, one at a time: freeing a dialog releases its callable,
-  // whose destruction runs the caller's code. No element is touched.
+  // Forgets the dialog, then deletes it: that releases its callable, whose
+  // destruction runs the caller's code.
+  static void Free(TTovikMessageDialog* ADialog);
+
+  // Newest first, one at a time. No element is touched.
   void FreeAll() {
-    while (!FLive.empty()) {
-      TTovikMessageDialog* dialog = FLive.back().Dialog;
-      Forget(dialog);
-      delete dialog;
-    }
+    while (!FLive.empty()) Free(FLive.back().Dialog);
     Current = nullptr;
   }
 
@@ -123,30 +127,26 @@ class TDialogRegistry {
 
 namespace {
 
-using detail::TLiveDialog;
-
 detail::TDialogRegistry& Registry() {
   static detail::TDialogRegistry registry;
   return registry;
 }
 
 // Binds a handler of the dialog as an element event. The element may call
-// it after the dialog was freed at shut-down; then it does nothing.
+// it after the dialog was freed; then it does nothing.
 template <class... A>
 auto Bind(TTovikMessageDialog* ADialog, void (TTovikMessageDialog::*AMethod)(A...)) {
-  TLiveDialog* entry = Registry().Find(ADialog);
-  std::shared_ptr<bool> alive = entry ? entry->Alive : std::make_shared<bool>(false);
-  return [ADialog, AMethod, alive = std::move(alive)](A... AArgs) {
+  return [ADialog, AMethod, alive = Registry().AliveFlag(ADialog)](A... AArgs) {
     if (*alive) (ADialog->*AMethod)(AArgs...);
   };
 }
 
-bool TreeAlive(const TTovikMessageDialog* ADialog) {
-  const TLiveDialog* entry = Registry().Find(ADialog);
-  return entry && entry->Backdrop && entry->Layer;
-}
-
 }  // namespace
+
+void detail::TDialogRegistry::Free(TTovikMessageDialog* ADialog) {
+  Registry().Forget(ADialog);
+  delete ADialog;
+}
 
 // ------------------------------------------------------------------ dialog
 
@@ -158,8 +158,7 @@ TDialogElements TTovikMessageDialog::Elements() const {
 void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
                                     TCloseDialogProc ACloseDialogProc) {
   ui::TForm* host = ui::Screen().ActiveForm();
-  TLiveDialog* entry = Registry().Find(this);
-  if (!host || !entry) return;
+  if (!host) return;
 
   // 1. The caller's callable and the backdrop's target opacity.
   if (ACloseDialogProc) FCloseDialogProc = std::move(ACloseDialogProc);
@@ -175,7 +174,8 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   Fundo->SetFill({TBrushKind::Solid, 0xFF000000});
   Fundo->SetStroke({TBrushKind::Solid, 0xAE000000, 1});
   Fundo->SetVisible(false);
-  entry->Backdrop.Reset(Fundo);
+  // Destroyed by the window, it takes the dialog with it.
+  Fundo->OnDestroying = Bind(this, &TTovikMessageDialog::TreeDestroyed);
 
   // 3. Backdrop fade.
   AnimacaoFundo = new ui::TFloatAnimation(Fundo);
@@ -197,7 +197,7 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   Layout->SetParent(host);
   Layout->SetAlign(TAlignLayout::Contents);
   Layout->SetVisible(false);
-  entry->Layer.Reset(Layout);
+  Layout->OnDestroying = Bind(this, &TTovikMessageDialog::TreeDestroyed);
 
   // 5. Layer fade.
   AnimacaoLayout = new ui::TFloatAnimation(Layout);
@@ -328,7 +328,7 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
 }
 
 void TTovikMessageDialog::Show(const std::u16string& mensagem) {
-  if (!TreeAlive(this)) return;
+  if (!Fundo || !Layout) return;
 
   // 1. A touch platform's on-screen keyboard would cover the dialog.
   if (auto keyboard =
@@ -342,23 +342,24 @@ void TTovikMessageDialog::Show(const std::u16string& mensagem) {
   Fundo->SetVisible(true);
   Layout->SetVisible(true);
 
-  // 3. The placeholder is replaced while the layer is still transparent.
-  LabelMensagem->SetText(mensagem);
-
-  // 4. Takes the keyboard away from the window's own controls.
-  LabelMensagem->SetFocus();
+  // 3, 4. The placeholder is replaced while the layer is still transparent;
+  // the focus takes the keyboard away from the window's own controls.
+  if (LabelMensagem) {
+    LabelMensagem->SetText(mensagem);
+    LabelMensagem->SetFocus();
+  }
 
   // 5. The icon drops to 0 x 0 and grows back.
-  AnimIconeH->Start();
-  AnimIconeW->Start();
+  if (AnimIconeH) AnimIconeH->Start();
+  if (AnimIconeW) AnimIconeW->Start();
 
   // 6. The layer above the backdrop, both above everything else.
   Fundo->BringToFront();
   Layout->BringToFront();
 
   // 7.
-  AnimacaoFundo->Start();
-  AnimacaoLayout->Start();
+  if (AnimacaoFundo) AnimacaoFundo->Start();
+  if (AnimacaoLayout) AnimacaoLayout->Start();
 }
 
 void TTovikMessageDialog::ButtonMouseDown(ui::TElement* Sender, ui::TMouseButton, ui::TShiftState,
@@ -375,21 +376,21 @@ void TTovikMessageDialog::ButtonClick(ui::TElement* Sender) {
   if (!Sender) return;
   if (FCloseDialogProc) {
     // The callable may change the world: open dialogs, close the window
-    // (destroying this dialog's elements), even end the module. A copy of
-    // it runs, and what it may have destroyed is checked afterwards. An
-    // exception leaves through here, so the dialog stays as it was.
+    // (which frees this dialog), even end the module. A copy of it runs, so
+    // it outlives the dialog if need be, and what it may have destroyed is
+    // checked afterwards. An exception leaves through here, so the dialog
+    // stays as it was.
     const TCloseDialogProc proc = FCloseDialogProc;
-    const TLiveDialog* entry = Registry().Find(this);
-    const std::shared_ptr<bool> alive = entry ? entry->Alive : nullptr;
+    const std::shared_ptr<bool> alive = Registry().AliveFlag(this);
     const ui::TWeakRef<ui::TElement> sender(Sender);
     proc(static_cast<TModalResult>(Sender->Tag()));
-    if (!alive || !*alive || !sender) return;
+    if (!*alive || !sender) return;
   }
   CloseDialog();
 }
 
 void TTovikMessageDialog::CloseDialog() {
-  if (!TreeAlive(this)) return;
+  if (!AnimacaoFundo || !AnimacaoLayout) return;
 
   // 1. Backdrop fade: from the backdrop's opacity down, slowly at first.
   AnimacaoFundo->SetStartValue(FBackgroundOpacity);
@@ -417,13 +418,22 @@ void TTovikMessageDialog::CloseDialog() {
 void TTovikMessageDialog::DisposeDialog(ui::TElement*) {
   // Runs inside the backdrop fade's finish notification: destroys that very
   // animation and the layer's fade, which the timer may still hold for this
-  // tick (it skips animations destroyed during a tick).
-  const TLiveDialog* entry = Registry().Find(this);
-  ui::TRectangle* backdrop = entry ? entry->Backdrop.Get() : nullptr;
-  ui::TLayout* layer = entry ? entry->Layer.Get() : nullptr;
+  // tick (it skips animations destroyed during a tick). The dialog leaves
+  // the registry first, so its elements' destruction does not free it again.
+  ui::TRectangle* backdrop = Fundo;
+  ui::TLayout* layer = Layout;
+  Registry().Forget(this);
   delete backdrop;
   delete layer;
+  delete this;
+}
+
+void TTovikMessageDialog::TreeDestroyed(ui::TElement*) {
+  // The element going already reads as gone; the other one, if left, would
+  // cover the window without a dialog behind it.
   Registry().Forget(this);
+  delete Fundo.Get();
+  delete Layout.Get();
   delete this;
 }
 
@@ -444,7 +454,7 @@ void TovikMessageDlg(const std::u16string& mensagem, TMsgDlgType ADlgType, TMsgD
 
 void ShutdownDialogs() { Registry().FreeAll(); }
 
-TTovikMessageDialog* CurrentDialog() { return Registry().Current; }
+TDialogRef CurrentDialog() { return Registry().Ref(Registry().Current); }
 
 std::size_t LiveDialogCount() { return Registry().Count(); }
 

@@ -29,8 +29,7 @@
 //   handler (ui::Application().OnException); the dialog then stays open as
 //   it was and can be answered again.
 //   The callable may do anything the user-interface thread may, freeing
-//   the host window included: the dialog's elements then go with the
-//   window and the dialog object is freed at program end.
+//   the host window included: the dialog then goes with the window.
 //
 // Keyboard
 //   While a dialog is shown its message holds the keyboard focus, so no key
@@ -38,12 +37,23 @@
 //   too). The dialog itself handles no keys: it is answered by pointer.
 //
 // Ownership
-//   The dialog's visual elements belong to the host window and die with it.
-//   The dialog object frees itself 0.5 s after the last click, when its
-//   backdrop has faded out, together with its elements and its reference to
-//   the callable. Dialogs that are never answered (no buttons, or their
-//   window closed first) are freed at program end by ShutdownDialogs, which
-//   leaves their elements to the window. Callers never delete a dialog.
+//   The dialog's visual elements belong to the host window. The dialog
+//   object frees itself 0.5 s after the last click, when its backdrop has
+//   faded out, together with its elements and its reference to the
+//   callable. A window that goes first (closed and freed, or deleted) takes
+//   its dialogs along: each is freed as its elements go, releasing its
+//   callable, and CurrentDialog forgets it. ShutdownDialogs, at program
+//   end, frees what is still alive then (a dialog without buttons in a
+//   window that stays). Callers never delete a dialog, and nothing here
+//   hands out a pointer that can outlive its target: CurrentDialog gives a
+//   TDialogRef and Elements weak references, which read as nullptr once
+//   their dialog or element is gone.
+//
+// Stacking
+//   A shown dialog stays frontmost in its window until it is disposed:
+//   controls the program adds to the window later, or brings to its front,
+//   go beneath its backdrop (DialogStackLevel). Follow-ups stack in order,
+//   the newest on top.
 //
 // Strings are UTF-16; every dialog text is Portuguese. Everything here runs
 // on the user-interface thread only.
@@ -61,11 +71,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "ui/core/Element.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/Types.h"
 
 namespace ui {
-class TElement;
 class TForm;
 class TLabel;
 class TLayout;
@@ -263,43 +273,68 @@ std::vector<TMsgDlgBtn> ButtonList(TMsgDlgButtons AButtons);
 inline constexpr int DialogStackLevel = 1000;
 
 // The elements of a dialog, for code that inspects a dialog on screen. All
-// belong to the host window; none may be kept past the dialog's disposal.
+// belong to the host window; each reference reads as nullptr once its
+// element is gone (disposed with the dialog, or with the window).
 struct TDialogElements {
-  ui::TLayout* Layout = nullptr;       // panel layer over the whole window
-  ui::TLayout* LayoutBtn = nullptr;    // button strip
-  ui::TLayout* LayoutIcone = nullptr;  // icon band
-  ui::TRectangle* Fundo = nullptr;     // dimming backdrop
-  ui::TRectangle* RectMsg = nullptr;   // the white card
-  ui::TRectangle* RectBtn1 = nullptr;  // the button made last (nullptr without buttons)
-  ui::TLabel* LabelMensagem = nullptr;
-  ui::TLabel* LabelBtn1 = nullptr;  // caption of RectBtn1
-  ui::TPath* LabelIcon = nullptr;
-  ui::TFloatAnimation* AnimIconeH = nullptr;
-  ui::TFloatAnimation* AnimIconeW = nullptr;
-  ui::TFloatAnimation* AnimacaoFundo = nullptr;
-  ui::TFloatAnimation* AnimacaoLayout = nullptr;
+  ui::TWeakRef<ui::TLayout> Layout;       // panel layer over the whole window
+  ui::TWeakRef<ui::TLayout> LayoutBtn;    // button strip
+  ui::TWeakRef<ui::TLayout> LayoutIcone;  // icon band
+  ui::TWeakRef<ui::TRectangle> Fundo;     // dimming backdrop
+  ui::TWeakRef<ui::TRectangle> RectMsg;   // the white card
+  ui::TWeakRef<ui::TRectangle> RectBtn1;  // the button made last (nullptr without buttons)
+  ui::TWeakRef<ui::TLabel> LabelMensagem;
+  ui::TWeakRef<ui::TLabel> LabelBtn1;  // caption of RectBtn1
+  ui::TWeakRef<ui::TPath> LabelIcon;
+  ui::TWeakRef<ui::TFloatAnimation> AnimIconeH;
+  ui::TWeakRef<ui::TFloatAnimation> AnimIconeW;
+  ui::TWeakRef<ui::TFloatAnimation> AnimacaoFundo;
+  ui::TWeakRef<ui::TFloatAnimation> AnimacaoLayout;
 };
 
 // Shows a dialog in the active window (see the top of this file) and
 // returns at once. The message may hold "\r\n" line breaks; it wraps within
 // the card and is cut off at the button row when it is too long. Any
 // ADlgType outside 0..4 gives an empty icon area; an empty AButtons gives a
-// dialog without buttons, which stays until program end.
+// dialog without buttons, which stays until its window goes or the program
+// ends.
 void TovikMessageDlg(const std::u16string& mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
                      TCloseDialogProc ACloseDialogProc = {});
 
 // Frees every dialog object still alive, each once, without touching their
-// elements (they belong to the windows, which may be gone already). Runs by
-// itself at program end; a test may call it between cases. Dialogs whose
-// window still exists leave their elements in it, inert.
+// elements. Runs by itself at program end; a test may call it between
+// cases. Dialogs whose window still exists leave their elements in it,
+// inert.
 void ShutdownDialogs();
 
 namespace detail {
 class TDialogRegistry;
 }
 
+class TTovikMessageDialog;
+
+// A weak reference to a dialog: empty (nullptr) once the dialog has been
+// freed, whether it closed, went with its window or was freed at shut-down.
+class TDialogRef {
+ public:
+  TDialogRef() = default;
+  TTovikMessageDialog* Get() const { return FAlive && *FAlive ? FDialog : nullptr; }
+  TTovikMessageDialog* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  friend bool operator==(const TDialogRef& A, const TDialogRef& B) { return A.Get() == B.Get(); }
+  friend bool operator==(const TDialogRef& A, std::nullptr_t) { return A.Get() == nullptr; }
+
+ private:
+  friend class detail::TDialogRegistry;
+  TDialogRef(TTovikMessageDialog* ADialog, std::shared_ptr<const bool> AAlive)
+      : FDialog(ADialog), FAlive(std::move(AAlive)) {}
+
+  TTovikMessageDialog* FDialog = nullptr;
+  std::shared_ptr<const bool> FAlive;
+};
+
 // One dialog. Made only by TovikMessageDlg (reach the newest through
-// CurrentDialog) and freed only by itself or ShutdownDialogs.
+// CurrentDialog) and freed only by itself, with its window, or by
+// ShutdownDialogs.
 class TTovikMessageDialog {
  public:
   TTovikMessageDialog(const TTovikMessageDialog&) = delete;
@@ -323,8 +358,7 @@ class TTovikMessageDialog {
   TDialogElements Elements() const;
 
   // Makes the dialog appear with the message, replaying the whole opening:
-  // backdrop and card become transparent at once and fade in again. Does
-  // nothing once the host window has destroyed the dialog's elements.
+  // backdrop and card become transparent at once and fade in again.
   void Show(const std::u16string& mensagem);
 
  private:
@@ -343,35 +377,40 @@ class TTovikMessageDialog {
   void ButtonClick(ui::TElement* Sender);
   void CloseDialog();
   void DisposeDialog(ui::TElement* Sender);
+  // The window (or anyone) destroyed the backdrop or the layer: the dialog
+  // can neither show nor be answered any more and frees itself.
+  void TreeDestroyed(ui::TElement* Sender);
 
+  // The element references are weak: the window owns the elements and may
+  // destroy any of them while the dialog lives.
   TCloseDialogProc FCloseDialogProc;
   float FBackgroundOpacity = 0;
   std::u16string FTagString;
   std::int32_t FTag = 0;
   double FTagDate = 0;
   TMsgDlgType FDlgType = mtWarning;
-  ui::TLayout* Layout = nullptr;
-  ui::TLayout* LayoutBtn = nullptr;
-  ui::TLayout* LayoutIcone = nullptr;
-  ui::TRectangle* Fundo = nullptr;
-  ui::TRectangle* RectMsg = nullptr;
-  ui::TRectangle* RectBtn1 = nullptr;
+  ui::TWeakRef<ui::TLayout> Layout;
+  ui::TWeakRef<ui::TLayout> LayoutBtn;
+  ui::TWeakRef<ui::TLayout> LayoutIcone;
+  ui::TWeakRef<ui::TRectangle> Fundo;
+  ui::TWeakRef<ui::TRectangle> RectMsg;
+  ui::TWeakRef<ui::TRectangle> RectBtn1;
   double FTagFloat = 0;
-  ui::TLabel* LabelMensagem = nullptr;
-  ui::TLabel* LabelBtn1 = nullptr;
-  ui::TPath* LabelIcon = nullptr;
-  ui::TFloatAnimation* AnimIconeH = nullptr;
-  ui::TFloatAnimation* AnimIconeW = nullptr;
-  ui::TFloatAnimation* AnimacaoFundo = nullptr;
-  ui::TFloatAnimation* AnimacaoLayout = nullptr;
+  ui::TWeakRef<ui::TLabel> LabelMensagem;
+  ui::TWeakRef<ui::TLabel> LabelBtn1;
+  ui::TWeakRef<ui::TPath> LabelIcon;
+  ui::TWeakRef<ui::TFloatAnimation> AnimIconeH;
+  ui::TWeakRef<ui::TFloatAnimation> AnimIconeW;
+  ui::TWeakRef<ui::TFloatAnimation> AnimacaoFundo;
+  ui::TWeakRef<ui::TFloatAnimation> AnimacaoLayout;
 };
 
 // ------------------------------------------------------------------ module
 
-// The most recently made dialog, or nullptr. It stops referring to a dialog
-// when that dialog frees itself; a follow-up opened from a callable takes
-// its place at once.
-TTovikMessageDialog* CurrentDialog();
+// The most recently made dialog, or an empty reference. It stops referring
+// to a dialog when that dialog is freed; a follow-up opened from a callable
+// takes its place at once.
+TDialogRef CurrentDialog();
 
 // Number of dialog objects alive (opening, open, closing, or left without
 // an answer).

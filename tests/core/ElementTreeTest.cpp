@@ -86,6 +86,30 @@ TEST(ElementTree, ChildDestroyingASiblingDuringTeardownIsSafe) {
   EXPECT_EQ(log, (std::vector<std::string>{"root", "a", "b"}));
 }
 
+TEST(ElementTree, OnDestroyingTellsOnceBeforeTheContentsGoAndMayTakeASibling) {
+  std::vector<std::string> log;
+  auto* root = new TProbe(nullptr, log, "root");
+  auto* a = new TProbe(root, log, "a");
+  auto* b = new TProbe(root, log, "b");
+  auto* child = new TProbe(root, log, "child");
+  for (TProbe* e : {a, b}) e->SetParent(root);
+  child->SetParent(b);
+  TWeakRef<TProbe> weakA(a), weakB(b), weakChild(child);
+  int calls = 0;
+  b->OnDestroying = [&](TElement* ASender) {
+    ++calls;
+    EXPECT_EQ(ASender, b);
+    EXPECT_FALSE(weakB);     // already reads as gone
+    EXPECT_TRUE(weakChild);  // its contents are still there
+    delete weakA.Get();      // a sibling may go with it
+  };
+  delete b;
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"b", "a", "child"}));
+  EXPECT_TRUE(root->Children().empty());
+  delete root;
+}
+
 TEST(ElementTree, ZOrderIsChildOrderAndBringToFrontMovesToTheEnd) {
   TLayout root(nullptr);
   auto* a = new TRectangle(&root);

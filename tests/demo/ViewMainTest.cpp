@@ -76,7 +76,7 @@ class DemoWindow : public ::testing::Test {
   void Click(TPointF APoint) { Platform.Click(*Form1, APoint.X, APoint.Y); }
 
   // Clicks the scenario button and lets the dialog open fully.
-  TTovikMessageDialog* OpenScenario(int AIndexFromTop) {
+  TDialogRef OpenScenario(int AIndexFromTop) {
     Click(MainButtonCentre(AIndexFromTop));
     Platform.Advance(0.5);
     return CurrentDialog();
@@ -224,7 +224,7 @@ TEST_F(DemoWindow, EachButtonOpensItsScenarioDialog) {
   };
   for (const TScenario& s : scenarios) {
     SCOPED_TRACE(s.Index);
-    TTovikMessageDialog* dialog = OpenScenario(s.Index);
+    TDialogRef dialog = OpenScenario(s.Index);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(LiveDialogCount(), 1u);
     EXPECT_EQ(dialog->DlgType(), s.Type);
@@ -282,14 +282,14 @@ TEST_F(DemoWindow, TheQuestionsAnswerEachKnownResultWithItsFollowUpNotice) {
   };
   for (const TFollowUp& c : cases) {
     SCOPED_TRACE(c.Why);
-    TTovikMessageDialog* question = OpenScenario(c.Scenario);
+    TDialogRef question = OpenScenario(c.Scenario);
     ASSERT_NE(question, nullptr);
     const TPointF at = DialogButtonCentre(c.Rank, c.Count);
     ASSERT_EQ(CaptionAt(*Form1, at), c.Caption);
     Click(at);
 
     // The notice is built at once, on top of the fading question.
-    TTovikMessageDialog* notice = CurrentDialog();
+    TDialogRef notice = CurrentDialog();
     ASSERT_NE(notice, nullptr);
     ASSERT_NE(notice, question);
     EXPECT_EQ(LiveDialogCount(), 2u);
@@ -319,7 +319,7 @@ TEST_F(DemoWindow, AFollowUpIgnoresAnyOtherResult) {
   for (int scenario : scenarios)
     for (TModalResult result : others) {
       SCOPED_TRACE(testing::Message() << "scenario " << scenario << ", result " << result);
-      TTovikMessageDialog* question = OpenScenario(scenario);
+      TDialogRef question = OpenScenario(scenario);
       ASSERT_NE(question, nullptr);
       TRectangle* leftmost = question->Elements().RectBtn1;
       leftmost->SetTag(result);
@@ -333,7 +333,7 @@ TEST_F(DemoWindow, AFollowUpIgnoresAnyOtherResult) {
 
 TEST_F(DemoWindow, WhileADialogIsShownNeitherPointerNorKeysReachTheMainButtons) {
   // The click gives Button1 the keyboard focus as it opens the dialog.
-  TTovikMessageDialog* dialog = OpenScenario(0);
+  TDialogRef dialog = OpenScenario(0);
   ASSERT_NE(dialog, nullptr);
   for (TKey key : {vk::Return, vk::Space}) Platform.PressKey(*Form1, key, key == vk::Space ? u' ' : 0);
   Platform.PressKey(*Form1, vk::Tab);
@@ -353,7 +353,7 @@ TEST_F(DemoWindow, WhileADialogIsShownNeitherPointerNorKeysReachTheMainButtons) 
   Click(DialogButtonCentre(0, 1));
   Platform.Advance(0.6);
   ASSERT_EQ(LiveDialogCount(), 0u);
-  TTovikMessageDialog* next = OpenScenario(1);
+  TDialogRef next = OpenScenario(1);
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->DlgType(), mtError);
   Click(DialogButtonCentre(0, 1));

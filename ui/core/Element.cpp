@@ -22,6 +22,11 @@ TElement::TElement(TElement* AOwner) : FOwner(AOwner) {
 TElement::~TElement() {
   FDestroying = true;
   if (FAlive) *FAlive = false;
+  if (OnDestroying) {
+    const TNotifyEvent handler = std::move(OnDestroying);
+    OnDestroying = nullptr;
+    SafeInvoke(handler, this);
+  }
   DestroyContents();
   if (FParent) {
     TElement* parent = FParent;

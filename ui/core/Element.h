@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/core/Types.h"
+
 namespace ui {
 
 class TControl;
@@ -57,6 +59,14 @@ class TElement {
 
   bool IsDestroying() const { return FDestroying; }
 
+  // Raised once when the element starts being destroyed, before what it
+  // owns and holds goes: weak references to it are already empty and only
+  // the sender's identity is left. The handler may destroy other elements
+  // (siblings, or what it holds), but not this one. Code that keeps an
+  // object alongside an element (a dialog with its elements) learns here
+  // that the element is going.
+  TNotifyEvent OnDestroying;
+
   // Shared liveness flag for weak references: becomes false as soon as the
   // element starts being destroyed.
   const std::shared_ptr<bool>& AliveFlag();
@@ -91,7 +101,10 @@ class TElement {
   bool FDestroying = false;
 };
 
-// A non-owning reference that notices when its element is destroyed.
+// A non-owning reference that notices when its element is destroyed: it
+// reads as nullptr from the moment the element starts being destroyed. It
+// converts to T* where a pointer is wanted for the moment; keep the
+// reference, not the pointer.
 template <class T>
 class TWeakRef {
  public:
@@ -103,6 +116,7 @@ class TWeakRef {
   }
   T* Get() const { return FAlive && *FAlive ? FElement : nullptr; }
   T* operator->() const { return Get(); }
+  operator T*() const { return Get(); }  // NOLINT: implicit by design
   explicit operator bool() const { return Get() != nullptr; }
   bool operator==(const T* AOther) const { return Get() == AOther; }
 

@@ -112,7 +112,7 @@ const IconProbe kIconProbes[] = {
 TEST_F(DialogPixels, OpenDialogOfEachTypeShowsItsColours) {
   for (const IconProbe& probe : kIconProbes) {
     SCOPED_TRACE(static_cast<int>(probe.Type));
-    auto* dialog = Open(u"Mensagem", probe.Type, {mbYes, mbNo, mbCancel});
+    auto dialog = Open(u"Mensagem", probe.Type, {mbYes, mbNo, mbCancel});
     Host.Advance(0.6);
     const TDialogElements e = dialog->Elements();
     const ui::paint::TBitmap bitmap = Render();
@@ -158,7 +158,7 @@ TEST_F(DialogPixels, OpenDialogOfEachTypeShowsItsColours) {
 // {mbNo, mbCancel, mbClose} reads "Fechar", "Cancelar", "Não" from left to
 // right: the middle caption is the widest, the right one the narrowest.
 TEST_F(DialogPixels, CaptionsStandInTheirOrder) {
-  auto* dialog = Open(u"Ordem", mtCustom, {mbNo, mbCancel, mbClose});
+  auto dialog = Open(u"Ordem", mtCustom, {mbNo, mbCancel, mbClose});
   Host.Advance(0.6);
   const ui::paint::TBitmap bitmap = Render();
   const auto buttons = Buttons(dialog);
@@ -175,7 +175,7 @@ TEST_F(DialogPixels, CaptionsStandInTheirOrder) {
 // Half way through the opening the layer (0.83) and the backdrop (0.63)
 // compose: the card is white at the layer's opacity over the dimmed window.
 TEST_F(DialogPixels, OpeningComposesTheLayerOverTheBackdrop) {
-  auto* dialog = Open(u"Abrindo", mtInformation, {mbOK});
+  auto dialog = Open(u"Abrindo", mtInformation, {mbOK});
   Host.Advance(0.45);
   const TDialogElements e = dialog->Elements();
   const ui::paint::TBitmap bitmap = Render();
@@ -192,7 +192,7 @@ TEST_F(DialogPixels, OpeningComposesTheLayerOverTheBackdrop) {
 }
 
 TEST_F(DialogPixels, ClosedDialogLeavesTheWindowAsItWas) {
-  auto* dialog = Open(u"Some", mtWarning, {mbOK});
+  auto dialog = Open(u"Some", mtWarning, {mbOK});
   Host.Advance(0.6);
   ClickAt(dialog->Elements().RectBtn1);
   Host.Advance(0.5);
@@ -203,7 +203,7 @@ TEST_F(DialogPixels, ClosedDialogLeavesTheWindowAsItWas) {
 }
 
 TEST_F(DialogPixels, UnknownTypeShowsAnEmptyIconArea) {
-  auto* dialog = Open(u"Sem ícone", static_cast<TMsgDlgType>(9), {mbOK});
+  auto dialog = Open(u"Sem ícone", static_cast<TMsgDlgType>(9), {mbOK});
   Host.Advance(0.6);
   const ui::paint::TBitmap bitmap = Render();
   const ui::TRectF icon = dialog->Elements().LabelIcon->AbsoluteRect();
@@ -218,7 +218,7 @@ TEST_F(DialogPixels, LongMessageStaysInsideItsArea) {
   std::u16string text;
   while (text.size() < 100000) text += u"palavra comprida ";
   text.resize(100000);
-  auto* dialog = Open(text, mtInformation, {mbYes, mbNo});
+  auto dialog = Open(text, mtInformation, {mbYes, mbNo});
   Host.Advance(0.6);
   const TDialogElements e = dialog->Elements();
   const ui::paint::TBitmap bitmap = Render();
@@ -240,7 +240,7 @@ TEST_F(DialogPixels, LongMessageStaysInsideItsArea) {
 
 TEST_F(DialogPixels, BrokenUtf16RendersWhatItCan) {
   const std::u16string broken{u'O', u'l', char16_t(0xD800), u'\u00E1', char16_t(0xDC00), u'!'};
-  auto* dialog = Open(broken, mtWarning, {mbOK});
+  auto dialog = Open(broken, mtWarning, {mbOK});
   Host.Advance(0.6);
   const ui::paint::TBitmap bitmap = Render();
   const TPointF card = dialog->Elements().RectMsg->LocalToAbsolute({0, 0});
