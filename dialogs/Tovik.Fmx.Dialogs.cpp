@@ -17,6 +17,13 @@ using ui::TAnimationType;
 using ui::TBrushKind;
 using ui::TInterpolationType;
 
+namespace {
+// A window smaller than the card leaves this much room around it on its
+// tighter side; below the smallest scale nothing would be legible anyway.
+constexpr float kCardMargin = 8;
+constexpr float kMinCardScale = 0.01f;
+}  // namespace
+
 // ------------------------------------------------------------------ catalogue
 
 namespace {
@@ -198,6 +205,8 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   Layout->SetAlign(TAlignLayout::Contents);
   Layout->SetVisible(false);
   Layout->OnDestroying = Bind(this, &TTovikMessageDialog::TreeDestroyed);
+  // The layer has the window's size: the card is fitted to it.
+  Layout->OnResize = Bind(this, &TTovikMessageDialog::LayerResized);
 
   // 5. Layer fade.
   AnimacaoLayout = new ui::TFloatAnimation(Layout);
@@ -224,6 +233,7 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   RectMsg->SetXRadius(6);
   RectMsg->SetYRadius(6);
   RectMsg->SetCorners(ui::TCorner::All);
+  FitCard();
 
   // 7. Icon band.
   LayoutIcone = new ui::TLayout(RectMsg);
@@ -326,6 +336,19 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
     LabelBtn1->SetHitTest(false);  // presses on the caption land on the button
   }
 }
+
+void TTovikMessageDialog::FitCard() {
+  if (!Layout || !RectMsg) return;
+  const float w = Layout->Width(), h = Layout->Height();
+  const float cardW = RectMsg->Width(), cardH = RectMsg->Height();
+  float scale = 1;
+  if (w < cardW || h < cardH)
+    scale = std::max(kMinCardScale, std::min((w - 2 * kCardMargin) / cardW,
+                                             (h - 2 * kCardMargin) / cardH));
+  RectMsg->SetScale(scale);
+}
+
+void TTovikMessageDialog::LayerResized(ui::TElement*) { FitCard(); }
 
 void TTovikMessageDialog::Show(const std::u16string& mensagem) {
   if (!Fundo || !Layout) return;

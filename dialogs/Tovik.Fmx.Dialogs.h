@@ -49,6 +49,16 @@
 //   TDialogRef and Elements weak references, which read as nullptr once
 //   their dialog or element is gone.
 //
+// Small windows
+//   The card is 280 x 400 units, centred. In a window smaller than that in
+//   either direction, the card and everything on it are scaled down
+//   uniformly, as one picture, until the card fits with 8 units to spare on
+//   its tighter side; it follows every resize, opening or not, and where the
+//   card fits it keeps its own size. So the buttons stay inside the window
+//   and answer, and the message keeps its lines. Its text shrinks with the
+//   card: it stays legible down to about half size (a window of some
+//   150 x 215 units); below that the dialog stays answerable.
+//
 // Stacking
 //   A shown dialog stays frontmost in its window until it is disposed:
 //   controls the program adds to the window later, or brings to its front,
@@ -380,6 +390,10 @@ class TTovikMessageDialog {
   // The window (or anyone) destroyed the backdrop or the layer: the dialog
   // can neither show nor be answered any more and frees itself.
   void TreeDestroyed(ui::TElement* Sender);
+  // Scales the card down to fit a window smaller than it (see the top of
+  // this file), back to 1 where it fits.
+  void FitCard();
+  void LayerResized(ui::TElement* Sender);
 
   // The element references are weak: the window owns the elements and may
   // destroy any of them while the dialog lives.

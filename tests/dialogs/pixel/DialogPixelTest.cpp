@@ -250,3 +250,59 @@ TEST_F(DialogPixels, BrokenUtf16RendersWhatItCan) {
       if (!IsWhite(bitmap.PixelAt(x, y))) ++ink;
   EXPECT_GT(ink, 10);
 }
+
+// In windows smaller than the card, the whole card is drawn scaled down,
+// inside the window: its white, the icon in its accent with its holes, blue
+// buttons with their captions, the message's text, at 1x and 2x.
+TEST_F(DialogPixels, ACardScaledIntoASmallWindowIsDrawnWhole) {
+  struct TRow {
+    float Width, Height, Scale;
+  };
+  const TRow rows[] = {{200, 300, 1}, {200, 300, 2}, {100, 100, 1}, {100, 100, 2}};
+  const IconProbe& probe = kIconProbes[mtConfirmation];
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(std::to_string(row.Width) + " x " + std::to_string(row.Height) + " at " +
+                 std::to_string(row.Scale));
+    Form->SetClientSize(row.Width, row.Height);
+    auto dialog = Open(u"Cabe?", mtConfirmation, {mbYes, mbNo, mbCancel});
+    Host.Advance(0.6);
+    const TDialogElements e = dialog->Elements();
+    const ui::paint::TBitmap bitmap = ui::paint::RenderForm(*Form, row.Scale);
+    auto pixel = [&](const ui::TControl* AControl, TPointF ALocal) {
+      const TPointF p = AControl->LocalToAbsolute(ALocal);
+      return bitmap.PixelAt(p.X, p.Y);
+    };
+    // The point and its neighbours one local unit away.
+    auto solid = [&](const ui::TControl* AControl, TPointF ALocal,
+                     TAlphaColor AExpected) -> ::testing::AssertionResult {
+      for (float dx : {-1.0f, 0.0f, 1.0f})
+        for (float dy : {-1.0f, 0.0f, 1.0f})
+          if (auto r = Near(pixel(AControl, {ALocal.X + dx, ALocal.Y + dy}), AExpected, 3); !r)
+            return r << " at local (" << ALocal.X + dx << ", " << ALocal.Y + dy << ")";
+      return ::testing::AssertionSuccess();
+    };
+
+    const ui::TRectF card = e.RectMsg->AbsoluteRect();
+    EXPECT_TRUE(Near(bitmap.PixelAt(card.Left / 2, row.Height / 2), Over(0xFF000000, 0.7f, kWindowFill), 3));
+    EXPECT_TRUE(solid(e.RectMsg, {30, 20}, 0xFFFFFFFF));
+    EXPECT_TRUE(solid(e.RectMsg, {140, 388}, 0xFFFFFFFF));
+    for (TPointF p : probe.Solid) EXPECT_TRUE(solid(e.LabelIcon, p, ColorConfirmation)) << p.X << "," << p.Y;
+    EXPECT_TRUE(solid(e.LabelIcon, probe.Hole, 0xFFFFFFFF));
+    for (ui::TRectangle* button : Buttons(dialog)) {
+      EXPECT_TRUE(solid(button, {10, 9}, ColorCustom));
+      EXPECT_TRUE(solid(button, {button->Width() - 10, 42}, ColorCustom));
+      int captionInk = 0;  // pale pixels, well away from the blue's red of 0
+      for (float y = 15; y < 35; y += 0.25f)
+        for (float x = 0; x < button->Width(); x += 0.25f)
+          if (Channel(pixel(button, {x, y}), 16) >= 0x80) ++captionInk;
+      EXPECT_GT(captionInk, 20);
+    }
+    int messageInk = 0;
+    for (float y = 0; y < 25; y += 0.25f)
+      for (float x = 0; x < 240; x += 0.25f)
+        if (!IsWhite(pixel(e.LabelMensagem, {x, y}))) ++messageInk;
+    EXPECT_GT(messageInk, 100);
+    ShutdownDialogs();
+    while (!Form->Children().empty()) delete Form->Children().back();
+  }
+}
