@@ -385,8 +385,15 @@ void TTovikMessageDialog::Show(const std::u16string& mensagem) {
   if (AnimacaoLayout) AnimacaoLayout->Start();
 }
 
-void TTovikMessageDialog::ButtonMouseDown(ui::TElement* Sender, ui::TMouseButton, ui::TShiftState,
-                                          float, float) {
+void TTovikMessageDialog::ButtonMouseDown(ui::TElement* Sender, ui::TMouseButton Button,
+                                          ui::TShiftState, float, float) {
+  const bool primary = Button == ui::TMouseButton::Left;
+  // Opted in: nothing counts before the card has begun to show.
+  if (DialogOptions().IgnorePressesUntilShown && !(Layout && Layout->Opacity() > 0)) {
+    if (primary) FPressRefused = true;
+    return;
+  }
+  if (primary) FPressRefused = false;
   if (ui::TControl* button = Sender ? Sender->AsControl() : nullptr) button->SetOpacity(0.8f);
 }
 
@@ -396,6 +403,10 @@ void TTovikMessageDialog::ButtonMouseUp(ui::TElement* Sender, ui::TMouseButton, 
 }
 
 void TTovikMessageDialog::ButtonClick(ui::TElement* Sender) {
+  if (FPressRefused) {
+    FPressRefused = false;
+    return;
+  }
   if (!Sender) return;
   if (FCloseDialogProc) {
     // The callable may change the world: open dialogs, close the window
@@ -476,6 +487,11 @@ void TovikMessageDlg(const std::u16string& mensagem, TMsgDlgType ADlgType, TMsgD
 }
 
 void ShutdownDialogs() { Registry().FreeAll(); }
+
+TDialogOptions& DialogOptions() {
+  static TDialogOptions options;
+  return options;
+}
 
 TDialogRef CurrentDialog() { return Registry().Ref(Registry().Current); }
 

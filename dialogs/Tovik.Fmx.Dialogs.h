@@ -367,8 +367,14 @@ class TTovikMessageDialog {
   TMsgDlgType DlgType() const { return FDlgType; }
   TDialogElements Elements() const;
 
-  // Makes the dialog appear with the message, replaying the whole opening:
-  // backdrop and card become transparent at once and fade in again.
+  // Makes the dialog appear with the message. On a dialog that is opening
+  // or open it replays the whole opening: backdrop and card become
+  // transparent at once and fade in again. On a dialog that is closing (a
+  // button was clicked) the fades are set up for the close, so Show replays
+  // the close instead: backdrop and card become transparent at once, for
+  // 0.2 s nothing shows (though the buttons still take presses), then they
+  // stand at 0.7 and 1 again and fade out over 0.3 s, and the dialog is
+  // freed 0.5 s after the Show, without a further call of its callable.
   void Show(const std::u16string& mensagem);
 
  private:
@@ -417,9 +423,26 @@ class TTovikMessageDialog {
   ui::TWeakRef<ui::TFloatAnimation> AnimIconeW;
   ui::TWeakRef<ui::TFloatAnimation> AnimacaoFundo;
   ui::TWeakRef<ui::TFloatAnimation> AnimacaoLayout;
+  // The primary press now held was refused (DialogOptions), so its
+  // release clicks nothing.
+  bool FPressRefused = false;
 };
 
 // ------------------------------------------------------------------ module
+
+// Options of the whole module, for every dialog; each is off by default, so
+// that dialogs behave as described above unless a program asks otherwise.
+// Set them from the user-interface thread; they are read as they are used.
+struct TDialogOptions {
+  // A dialog's buttons take no press until its card has begun to show (the
+  // layer's fade-in has begun, 0.2 s after Show). A double click that
+  // answers one dialog then cannot answer the follow-up opening under the
+  // pointer before anyone saw it. A refused press neither dims the button
+  // nor clicks it on release. Off: every press counts, in every state.
+  bool IgnorePressesUntilShown = false;
+};
+
+TDialogOptions& DialogOptions();
 
 // The most recently made dialog, or an empty reference. It stops referring
 // to a dialog when that dialog is freed; a follow-up opened from a callable

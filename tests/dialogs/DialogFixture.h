@@ -30,7 +30,10 @@ struct DialogFixture : ::testing::Test {
     Form->SetClientSize(343, 552);
     Form->Show();
   }
-  void TearDown() override { ShutdownDialogs(); }
+  void TearDown() override {
+    ShutdownDialogs();
+    DialogOptions() = {};
+  }
 
   TDialogRef Open(const std::u16string& AMessage, TMsgDlgType AType, TMsgDlgButtons AButtons,
                             TCloseDialogProc AProc = {}) {

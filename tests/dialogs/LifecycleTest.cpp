@@ -229,6 +229,46 @@ TEST_F(DialogLifecycle, ASecondPointerButtonDuringTheClickKeepsTheAnswer) {
   EXPECT_FLOAT_EQ(ok->Opacity(), 1);
 }
 
+// A double click on "Sim": the second click lands on the follow-up's "OK",
+// opening under the pointer and still fully transparent. By default it
+// answers the follow-up, as every click counts; with the guard on, the
+// follow-up takes presses only once its card has begun to show.
+TEST_F(DialogLifecycle, TheClickGuardKeepsADoubleClickFromAnsweringTheFollowUp) {
+  for (bool guard : {false, true}) {
+    SCOPED_TRACE(guard ? "guard on" : "guard off");
+    DialogOptions().IgnorePressesUntilShown = guard;
+    Answers followAnswers;
+    auto question = Open(u"Continuar?", mtConfirmation, {mbYes, mbNo}, [&](TModalResult r) {
+      if (r == ButtonModalResult(mbYes)) TovikMessageDlg(u"Feito", mtInformation, {mbOK}, followAnswers.Proc());
+    });
+    Host.Advance(0.6);
+    const ui::TPointF sim = Centre(Buttons(question)[1]);
+    Host.Click(*Form, sim.X, sim.Y);
+    const TDialogRef followUp = CurrentDialog();
+    ui::TRectangle* ok = Buttons(followUp)[0];
+    ASSERT_EQ(Form->ObjectAtPoint(sim), ok);
+    Host.Advance(0.1);
+    Host.MouseDown(*Form, sim.X, sim.Y);
+    EXPECT_FLOAT_EQ(ok->Opacity(), guard ? 1 : 0.8f);
+    Host.MouseUp(*Form, sim.X, sim.Y);
+    EXPECT_EQ(followAnswers->size(), guard ? 0u : 1u);
+    if (guard) {
+      // Pressed unseen, released once it shows: still no click.
+      Host.MouseDown(*Form, sim.X, sim.Y);
+      Host.Advance(0.15);
+      ASSERT_TRUE(followUp);
+      ASSERT_GT(followUp->Elements().Layout->Opacity(), 0);
+      Host.MouseUp(*Form, sim.X, sim.Y);
+      EXPECT_TRUE(followAnswers->empty());
+      // Once it shows, presses count.
+      Host.Click(*Form, sim.X, sim.Y);
+      EXPECT_EQ(*followAnswers, std::vector<TModalResult>{1});
+    }
+    Host.Advance(1);
+    EXPECT_EQ(LiveDialogCount(), 0u);
+  }
+}
+
 TEST_F(DialogLifecycle, PressesOnTheCardAndBackdropDoNothing) {
   Answers answers;
   auto dialog = Open(u"Só botões", mtCustom, {mbOK}, answers.Proc());
@@ -383,6 +423,31 @@ TEST_F(DialogLifecycle, ShowAgainReplaysTheOpening) {
   EXPECT_NEAR(e.Fundo->Opacity(), 0.7f, 1e-6);
   EXPECT_EQ(e.Layout->Opacity(), 1);
   EXPECT_EQ(LiveDialogCount(), 1u);
+}
+
+// Show on a closing dialog replays the close its fades are set up for, not
+// the opening: nothing shows for 0.2 s, then it fades out from 0.7 and 1
+// and is freed 0.5 s after the Show, its callable not called again.
+TEST_F(DialogLifecycle, ShowOnAClosingDialogReplaysTheClose) {
+  Answers answers;
+  auto dialog = Open(u"Primeira", mtInformation, {mbOK}, answers.Proc());
+  Host.Advance(0.6);
+  const TDialogElements e = dialog->Elements();
+  ClickAt(Buttons(dialog)[0]);
+  Host.Advance(0.1);
+  dialog->Show(u"Segunda");
+  const double shown = Host.Now();
+  EXPECT_EQ(e.LabelMensagem->Text(), u"Segunda");
+  ExpectOpacities(e,
+                  {{0.0, 0, 0},
+                   {0.19, 0, 0},
+                   {0.35, 0.7f * std::sqrt(0.75f), 0.5f},
+                   {0.49, 0.7f * std::sqrt(1 - (0.29f / 0.3f) * (0.29f / 0.3f)), 1 - 0.29f / 0.3f}},
+                  shown);
+  EXPECT_TRUE(dialog);
+  Host.Advance(shown + 0.5 - Host.Now());
+  EXPECT_FALSE(dialog);
+  EXPECT_EQ(*answers, std::vector<TModalResult>{1});
 }
 
 TEST_F(DialogLifecycle, ThrowingCallableIsReportedAndTheDialogStaysAsItWas) {
