@@ -194,7 +194,16 @@ TEST_F(DemoWindow, TheButtonsCarryTheirCaptionTintAndTabOrder) {
     EXPECT_EQ(r.Button->Text(), r.Text);
     EXPECT_EQ(r.Button->TintColor(), r.Tint);
     EXPECT_EQ(r.Button->TabOrder(), r.TabOrder);
-    EXPECT_EQ(r.Button->ResolvedTextSettings().Trimming, TTextTrimming::None);
+    // Trimming None is the button's own, from the description: the style
+    // does not decide it (the style's default would be None as well).
+    EXPECT_EQ(r.Button->TextSettings().Trimming, TTextTrimming::None);
+    EXPECT_EQ(r.Button->StyledSettings() & TStyledSetting::Other, 0);
+    const TTextSettings t = r.Button->ResolvedTextSettings();
+    EXPECT_EQ(t.Trimming, TTextTrimming::None);
+    // Naming it leaves the caption's look as the style gives it.
+    EXPECT_EQ(t.HorzAlign, TTextAlign::Center);
+    EXPECT_EQ(t.VertAlign, TTextAlign::Center);
+    EXPECT_FALSE(t.WordWrap);
   }
 
   // Tab walks the buttons in tab order, not in screen order.
