@@ -399,7 +399,12 @@ void TTovikMessageDialog::ButtonMouseDown(ui::TElement* Sender, ui::TMouseButton
 
 void TTovikMessageDialog::ButtonMouseUp(ui::TElement* Sender, ui::TMouseButton, ui::TShiftState,
                                         float, float) {
-  if (ui::TControl* button = Sender ? Sender->AsControl() : nullptr) button->SetOpacity(1);
+  ui::TControl* button = Sender ? Sender->AsControl() : nullptr;
+  if (!button) return;
+  // Another pointer button is still held (the form keeps its capture until
+  // the last is released): the press goes on, and so does its look.
+  if (ui::TForm* form = button->Form(); form && form->Captured() == button) return;
+  button->SetOpacity(1);
 }
 
 void TTovikMessageDialog::ButtonClick(ui::TElement* Sender) {

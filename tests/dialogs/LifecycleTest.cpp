@@ -224,6 +224,7 @@ TEST_F(DialogLifecycle, ASecondPointerButtonDuringTheClickKeepsTheAnswer) {
   Host.MouseDown(*Form, p.X, p.Y);
   Host.Click(*Form, p.X, p.Y, ui::TMouseButton::Right);
   EXPECT_TRUE(answers->empty());
+  EXPECT_FLOAT_EQ(ok->Opacity(), 0.8f);  // still held
   Host.MouseUp(*Form, p.X, p.Y);
   EXPECT_EQ(*answers, std::vector<TModalResult>{1});
   EXPECT_FLOAT_EQ(ok->Opacity(), 1);

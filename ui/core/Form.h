@@ -67,6 +67,8 @@ class TForm : public TControl {
   TControl* Focused() const;
   void SetFocused(TControl* AControl);
   TControl* Hovered() const { return FHovered.Get(); }
+  // The control the first pressed pointer button landed on: it takes every
+  // pointer event until no button is held any more.
   TControl* Captured() const { return FCaptured.Get(); }
   // Moves focus along the tab order; skips controls another element covers.
   void SelectNext(bool AForward);
