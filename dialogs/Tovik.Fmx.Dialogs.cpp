@@ -17,13 +17,6 @@ using ui::TAnimationType;
 using ui::TBrushKind;
 using ui::TInterpolationType;
 
-namespace {
-// A window smaller than the card leaves this much room around it on its
-// tighter side; below the smallest scale nothing would be legible anyway.
-constexpr float kCardMargin = 8;
-constexpr float kMinCardScale = 0.01f;
-}  // namespace
-
 // ------------------------------------------------------------------ catalogue
 
 namespace {
@@ -233,7 +226,7 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   RectMsg->SetXRadius(6);
   RectMsg->SetYRadius(6);
   RectMsg->SetCorners(ui::TCorner::All);
-  FitCard();
+  FitCard();  // scaled down where the window is smaller than the card
 
   // 7. Icon band.
   LayoutIcone = new ui::TLayout(RectMsg);
@@ -336,6 +329,13 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
     LabelBtn1->SetHitTest(false);  // presses on the caption land on the button
   }
 }
+
+namespace {
+// A window smaller than the card leaves this much room around it on its
+// tighter side; below the smallest scale nothing would be legible anyway.
+constexpr float kCardMargin = 8;
+constexpr float kMinCardScale = 0.01f;
+}  // namespace
 
 void TTovikMessageDialog::FitCard() {
   if (!Layout || !RectMsg) return;

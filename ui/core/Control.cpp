@@ -311,7 +311,7 @@ void TControl::DoRealign() {
   }
   if (!any) return;
 
-  auto set = [](TControl* c, const TRectF& r) { c->SetBoundsFromLayout(r, 0); };
+  auto set = [](TControl* c, const TRectF& r) { c->SetBoundsFromLayout(r, kKeepNone); };
   auto group = [&groups](TAlignLayout a) -> std::vector<TControl*>& {
     return groups[static_cast<int>(a)];
   };

@@ -166,7 +166,7 @@ class TControl : public TElement {
   // ARect is the area to cover, in the parent's units; a centred control
   // keeps its own size in the directions it is centred in.
   using TLayoutKeeps = std::uint8_t;
-  static constexpr TLayoutKeeps kKeepWidth = 1, kKeepHeight = 2;
+  static constexpr TLayoutKeeps kKeepNone = 0, kKeepWidth = 1, kKeepHeight = 2;
   void SetBoundsFromLayout(const TRectF& ARect, TLayoutKeeps AKeeps);
   void ApplyBounds(const TRectF& ARect, bool AFromLayout);
   void NotifyParentLayout(bool AWasAligned);
