@@ -5,6 +5,9 @@
 #include "demo/View.Main.h"
 #include "ui/core/Application.h"
 #include "ui/sdl/SdlPlatform.h"
+#ifdef DEMO_ATSPI
+#include "ui/atspi/AtspiBridge.h"
+#endif
 
 #ifdef DEMO_FIRST_FRAME_PROBE
 #include <sys/resource.h>
@@ -28,6 +31,10 @@ int main() {
 #endif
   try {
     ui::sdl::TSdlPlatform platform;
+#ifdef DEMO_ATSPI
+    // Screen readers; it connects after the first frame, if at all.
+    ui::atspi::TAtspiBridge accessibility;
+#endif
 #ifdef DEMO_FIRST_FRAME_PROBE
     // The measuring build only. On stdout, once: the wall-clock time the
     // first frame reached the window (the script noted when the process

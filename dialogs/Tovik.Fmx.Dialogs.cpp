@@ -23,13 +23,16 @@ namespace {
 struct TTypeLook {
   TAlphaColor Accent;
   std::string_view Icon;
+  // How assistive technology names the type; the three notices are alerts.
+  std::u16string_view Title;
+  ui::TAccessibleRole Role;
 };
 constexpr std::array<TTypeLook, kDialogTypeCount> kTypeLooks{{
-    {ColorWarning, IconWarning},
-    {ColorError, IconError},
-    {ColorInformation, IconInformation},
-    {ColorConfirmation, IconConfirmation},
-    {ColorCustom, IconCustom},
+    {ColorWarning, IconWarning, u"Aviso", ui::TAccessibleRole::Alert},
+    {ColorError, IconError, u"Erro", ui::TAccessibleRole::Alert},
+    {ColorInformation, IconInformation, u"Informa\u00E7\u00E3o", ui::TAccessibleRole::Alert},
+    {ColorConfirmation, IconConfirmation, u"Confirma\u00E7\u00E3o", ui::TAccessibleRole::Dialog},
+    {ColorCustom, IconCustom, u"Mensagem", ui::TAccessibleRole::Dialog},
 }};
 }  // namespace
 
@@ -64,6 +67,13 @@ struct TLiveDialog {
   // and every TDialogRef hold it, because the elements may outlive the
   // dialog (module shut-down while the window still exists).
   std::shared_ptr<bool> Alive;
+  // Keyboard answers: taken from the options when the dialog is made.
+  bool KeyboardAnswers = false;
+  // Where the focus goes back to when this dialog goes: the control that
+  // had it when the dialog was first shown, then (when that was another
+  // dialog's button) where that dialog would have sent it, and so on.
+  std::vector<ui::TWeakRef<ui::TControl>> FocusReturn;
+  bool FocusTaken = false;
 };
 
 class TDialogRegistry {
@@ -74,7 +84,18 @@ class TDialogRegistry {
   // Module shut-down at program end.
   ~TDialogRegistry() { FreeAll(); }
 
-  void Add(TTovikMessageDialog* ADialog) { FLive.push_back({ADialog, std::make_shared<bool>(true)}); }
+  TLiveDialog& Add(TTovikMessageDialog* ADialog) {
+    FLive.push_back({ADialog, std::make_shared<bool>(true), false, {}, false});
+    return FLive.back();
+  }
+
+  // The live dialog whose panel layer holds AControl, or nullptr.
+  TLiveDialog* Holding(const ui::TControl* AControl) {
+    for (TLiveDialog& e : FLive)
+      if (ui::TLayout* layer = e.Dialog->Layout; layer && AControl && AControl->IsChildOf(layer))
+        return &e;
+    return nullptr;
+  }
 
   TLiveDialog* Find(const TTovikMessageDialog* ADialog) {
     auto it = std::find_if(FLive.begin(), FLive.end(),
@@ -127,6 +148,8 @@ class TDialogRegistry {
 
 namespace {
 
+using detail::TLiveDialog;
+
 detail::TDialogRegistry& Registry() {
   static detail::TDialogRegistry registry;
   return registry;
@@ -139,6 +162,56 @@ auto Bind(TTovikMessageDialog* ADialog, void (TTovikMessageDialog::*AMethod)(A..
   return [ADialog, AMethod, alive = Registry().AliveFlag(ADialog)](A... AArgs) {
     if (*alive) (ADialog->*AMethod)(AArgs...);
   };
+}
+
+// A dialog button: a plain rounded rectangle, which also draws a focus ring
+// while it has the keyboard focus (only ever with keyboard answers on).
+class TDialogButton final : public ui::TRectangle {
+ public:
+  explicit TDialogButton(ui::TElement* AOwner) : ui::TRectangle(AOwner) {}
+
+  void Paint(ui::TCanvas& ACanvas, float AOpacity) override {
+    ui::TRectangle::Paint(ACanvas, AOpacity);
+    if (!IsFocused()) return;
+    const ui::TRectF r = LocalRect();
+    const ui::TRectF ring{r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 3};
+    if (!ring.IsEmpty())
+      ACanvas.DrawRect(ring, 2, 2, ui::TCorner::All, {TBrushKind::Solid, 0xFFFFFFFF, 2}, AOpacity);
+  }
+
+ protected:
+  void FocusChanged() override { Repaint(); }
+};
+
+// The dialog's buttons from left to right as they stand on screen.
+std::vector<ui::TControl*> ButtonsOnScreen(const ui::TLayout* AStrip) {
+  std::vector<ui::TControl*> buttons;
+  if (!AStrip) return buttons;
+  for (ui::TElement* e : AStrip->Children())
+    if (ui::TControl* c = e->AsControl()) buttons.push_back(c);
+  std::stable_sort(buttons.begin(), buttons.end(),
+                   [](const ui::TControl* a, const ui::TControl* b) { return a->X() < b->X(); });
+  return buttons;
+}
+
+// Escape's button: "Cancelar", else "Não", else "Fechar", else a lone "OK".
+ui::TControl* CancelLikeButton(const ui::TLayout* AStrip) {
+  const std::vector<ui::TControl*> buttons = ButtonsOnScreen(AStrip);
+  for (const TMsgDlgBtn kind : {mbCancel, mbNo, mbClose})
+    for (ui::TControl* b : buttons)
+      if (b->Tag() == ButtonModalResult(kind)) return b;
+  if (buttons.size() == 1 && buttons.front()->Tag() == ButtonModalResult(mbOK)) return buttons.front();
+  return nullptr;
+}
+
+bool MotionReduced() {
+  switch (DialogOptions().ReducedMotion) {
+    case TReducedMotion::Off: return false;
+    case TReducedMotion::On: return true;
+    case TReducedMotion::FollowDesktop: break;
+  }
+  auto desktop = ui::TPlatformServices::Current().GetPlatformService<ui::IMotionPreferenceService>();
+  return desktop && desktop->ReducedMotion();
 }
 
 }  // namespace
@@ -158,7 +231,8 @@ TDialogElements TTovikMessageDialog::Elements() const {
 void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
                                     TCloseDialogProc ACloseDialogProc) {
   ui::TForm* host = ui::Screen().ActiveForm();
-  if (!host) return;
+  TLiveDialog* entry = Registry().Find(this);
+  if (!host || !entry) return;
 
   // 1. The caller's callable and the backdrop's target opacity.
   if (ACloseDialogProc) FCloseDialogProc = std::move(ACloseDialogProc);
@@ -226,6 +300,8 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   RectMsg->SetXRadius(6);
   RectMsg->SetYRadius(6);
   RectMsg->SetCorners(ui::TCorner::All);
+  RectMsg->SetAccessibleRole(ui::TAccessibleRole::Dialog);
+  RectMsg->SetAccessibleOwnerStates(ui::TAccessibleState::Modal);
   FitCard();  // scaled down where the window is smaller than the card
 
   // 7. Icon band.
@@ -286,8 +362,14 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   if (const auto accent = AccentColor(ADlgType)) {
     LabelIcon->SetFillColor(*accent);
     LabelIcon->SetData(IconPathData(ADlgType));
+    const TTypeLook& look = kTypeLooks[ADlgType];
+    RectMsg->SetAccessibleRole(look.Role);
+    RectMsg->SetAccessibleName(std::u16string(look.Title));
+    LabelIcon->SetAccessibleRole(ui::TAccessibleRole::Image);
+    LabelIcon->SetAccessibleName(std::u16string(look.Title));
   }
   FDlgType = ADlgType;
+  entry->KeyboardAnswers = DialogOptions().KeyboardAnswers;
 
   // 13. Buttons share the strip's width (260) less a 5-unit gap each.
   const std::vector<TMsgDlgBtn> kinds = ButtonList(AButtons);
@@ -299,7 +381,7 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   // the width and the margin are set, and the order of the buttons follows
   // from where each one stands at those moments.
   for (const TMsgDlgBtn kind : kinds) {
-    RectBtn1 = new ui::TRectangle(host);
+    RectBtn1 = new TDialogButton(host);
     RectBtn1->SetOpacity(1);
     RectBtn1->SetFill({TBrushKind::Solid, ColorCustom});
     RectBtn1->SetParent(LayoutBtn);
@@ -327,7 +409,22 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
     LabelBtn1->SetText(std::u16string(ButtonCaptions[kind]));
     LabelBtn1->SetTrimming(ui::TTextTrimming::None);
     LabelBtn1->SetHitTest(false);  // presses on the caption land on the button
+
+    RectBtn1->SetAccessibleRole(ui::TAccessibleRole::PushButton);
+    RectBtn1->SetAccessibleName(std::u16string(ButtonCaptions[kind]));
   }
+
+  // 15. Keyboard answers: the buttons take the focus in their order on
+  // screen, and the rightmost is the one the focus starts on.
+  if (!entry->KeyboardAnswers) return;
+  const std::vector<ui::TControl*> onScreen = ButtonsOnScreen(LayoutBtn);
+  for (std::size_t i = 0; i < onScreen.size(); ++i) {
+    ui::TControl* button = onScreen[i];
+    button->SetCanFocus(true);
+    button->SetTabOrder(static_cast<int>(i));
+    button->OnKeyDown = Bind(this, &TTovikMessageDialog::ButtonKeyDown);
+  }
+  onScreen.back()->SetAccessibleOwnerStates(ui::TAccessibleState::Default);
 }
 
 namespace {
@@ -365,16 +462,39 @@ void TTovikMessageDialog::Show(const std::u16string& mensagem) {
   Fundo->SetVisible(true);
   Layout->SetVisible(true);
 
-  // 3, 4. The placeholder is replaced while the layer is still transparent;
-  // the focus takes the keyboard away from the window's own controls.
-  if (LabelMensagem) {
-    LabelMensagem->SetText(mensagem);
-    LabelMensagem->SetFocus();
+  // 3. The placeholder is replaced while the layer is still transparent.
+  if (LabelMensagem) LabelMensagem->SetText(mensagem);
+  if (RectMsg) RectMsg->SetAccessibleDescription(mensagem);
+
+  // 4. Takes the keyboard away from the window's own controls; with
+  // keyboard answers the focus moves on to the rightmost button, and the
+  // control that had it before is remembered.
+  TLiveDialog* entry = Registry().Find(this);
+  ui::TForm* host = Fundo->Form();
+  if (entry && entry->KeyboardAnswers && !entry->FocusTaken && host) {
+    entry->FocusTaken = true;
+    ui::TControl* before = host->Focused();
+    entry->FocusReturn.emplace_back(before);
+    if (const TLiveDialog* beneath = Registry().Holding(before))
+      entry->FocusReturn.insert(entry->FocusReturn.end(), beneath->FocusReturn.begin(),
+                                beneath->FocusReturn.end());
+  }
+  if (LabelMensagem) LabelMensagem->SetFocus();
+  if (entry && entry->KeyboardAnswers) {
+    const std::vector<ui::TControl*> buttons = ButtonsOnScreen(LayoutBtn);
+    if (!buttons.empty()) buttons.back()->SetFocus();
   }
 
-  // 5. The icon drops to 0 x 0 and grows back.
-  if (AnimIconeH) AnimIconeH->Start();
-  if (AnimIconeW) AnimIconeW->Start();
+  // 5. The icon drops to 0 x 0 and grows back; with reduced motion it
+  // stands at its full size at once.
+  if (AnimIconeH && AnimIconeW && LabelIcon && MotionReduced()) {
+    AnimIconeH->StopAtCurrent();
+    AnimIconeW->StopAtCurrent();
+    LabelIcon->SetSize(110, 110);
+  } else {
+    if (AnimIconeH) AnimIconeH->Start();
+    if (AnimIconeW) AnimIconeW->Start();
+  }
 
   // 6. The layer above the backdrop, both above everything else.
   Fundo->BringToFront();
@@ -385,11 +505,15 @@ void TTovikMessageDialog::Show(const std::u16string& mensagem) {
   if (AnimacaoLayout) AnimacaoLayout->Start();
 }
 
+bool TTovikMessageDialog::RefusesPresses() const {
+  // Opted in: nothing counts before the card has begun to show.
+  return DialogOptions().IgnorePressesUntilShown && !(Layout && Layout->Opacity() > 0);
+}
+
 void TTovikMessageDialog::ButtonMouseDown(ui::TElement* Sender, ui::TMouseButton Button,
                                           ui::TShiftState, float, float) {
   const bool primary = Button == ui::TMouseButton::Left;
-  // Opted in: nothing counts before the card has begun to show.
-  if (DialogOptions().IgnorePressesUntilShown && !(Layout && Layout->Opacity() > 0)) {
+  if (RefusesPresses()) {
     if (primary) FPressRefused = true;
     return;
   }
@@ -412,7 +536,24 @@ void TTovikMessageDialog::ButtonClick(ui::TElement* Sender) {
     FPressRefused = false;
     return;
   }
-  if (!Sender) return;
+  Answer(Sender);
+}
+
+void TTovikMessageDialog::ButtonKeyDown(ui::TElement* Sender, ui::TKey& Key, char16_t& KeyChar,
+                                        ui::TShiftState) {
+  ui::TElement* target = nullptr;
+  if (Key == ui::vk::Return || Key == ui::vk::Space || KeyChar == u' ') target = Sender;
+  else if (Key == ui::vk::Escape) target = CancelLikeButton(LayoutBtn);
+  else return;
+  Key = 0;
+  KeyChar = 0;
+  // The guard holds for keys too: a key still down from answering the
+  // dialog beneath must not answer this one unseen.
+  if (target && !RefusesPresses()) Answer(target);
+}
+
+void TTovikMessageDialog::Answer(ui::TElement* AButton) {
+  if (!AButton) return;
   if (FCloseDialogProc) {
     // The callable may change the world: open dialogs, close the window
     // (which frees this dialog), even end the module. A copy of it runs, so
@@ -421,9 +562,9 @@ void TTovikMessageDialog::ButtonClick(ui::TElement* Sender) {
     // stays as it was.
     const TCloseDialogProc proc = FCloseDialogProc;
     const std::shared_ptr<bool> alive = Registry().AliveFlag(this);
-    const ui::TWeakRef<ui::TElement> sender(Sender);
-    proc(static_cast<TModalResult>(Sender->Tag()));
-    if (!*alive || !sender) return;
+    const ui::TWeakRef<ui::TElement> button(AButton);
+    proc(static_cast<TModalResult>(AButton->Tag()));
+    if (!*alive || !button) return;
   }
   CloseDialog();
 }
@@ -457,23 +598,46 @@ void TTovikMessageDialog::CloseDialog() {
 void TTovikMessageDialog::DisposeDialog(ui::TElement*) {
   // Runs inside the backdrop fade's finish notification: destroys that very
   // animation and the layer's fade, which the timer may still hold for this
-  // tick (it skips animations destroyed during a tick). The dialog leaves
-  // the registry first, so its elements' destruction does not free it again.
-  ui::TRectangle* backdrop = Fundo;
-  ui::TLayout* layer = Layout;
-  Registry().Forget(this);
-  delete backdrop;
-  delete layer;
-  delete this;
+  // tick (it skips animations destroyed during a tick).
+  FreeWithElements();
 }
 
 void TTovikMessageDialog::TreeDestroyed(ui::TElement*) {
   // The element going already reads as gone; the other one, if left, would
   // cover the window without a dialog behind it.
+  FreeWithElements();
+}
+
+void TTovikMessageDialog::FreeWithElements() {
+  // 1. What the focus returns to, taken while the dialog is still listed:
+  // with keyboard answers, where it came from, provided it is still in
+  // this dialog (a follow-up may have taken it meanwhile) and the window
+  // stays (a window being destroyed reads as gone).
+  ui::TRectangle* backdrop = Fundo;
+  ui::TLayout* layer = Layout;
+  ui::TForm* host = backdrop ? backdrop->Form() : layer ? layer->Form() : nullptr;
+  const ui::TWeakRef<ui::TForm> hostRef(host);
+  const TLiveDialog* entry = Registry().Find(this);
+  std::vector<ui::TWeakRef<ui::TControl>> focusReturn;
+  if (entry && entry->KeyboardAnswers && hostRef) {
+    ui::TControl* focused = host->Focused();
+    if (!focused || (layer && focused->IsChildOf(layer))) focusReturn = entry->FocusReturn;
+  }
+
+  // 2. The dialog leaves the registry first, so its elements' destruction
+  // does not free it again; deleting it releases its callable.
   Registry().Forget(this);
-  delete Fundo.Get();
-  delete Layout.Get();
+  delete backdrop;
+  delete layer;
   delete this;
+
+  // 3. The focus back, to the first of them still there and enabled.
+  if (!hostRef) return;
+  for (const auto& target : focusReturn)
+    if (ui::TControl* c = target.Get(); c && c->IsVisibleInTree() && c->Enabled()) {
+      c->SetFocus();
+      break;
+    }
 }
 
 // ------------------------------------------------------------------ module

@@ -7,9 +7,11 @@ PACKAGES=(
   g++ cmake make pkg-config git ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  libsdl2-dev libcairo2-dev libpango1.0-dev fonts-open-sans
+  libsdl2-dev libcairo2-dev libpango1.0-dev libglib2.0-dev fonts-open-sans fonts-noto-color-emoji
   xvfb xauth xdotool imagemagick x11-apps x11-utils
   binutils-mingw-w64-i686 valgrind procps
+  dbus-daemon libglib2.0-bin at-spi2-core python3-pyatspi gsettings-desktop-schemas
+  doxygen dpkg-dev file zlib1g-dev
 )
 
 missing=()

@@ -148,6 +148,36 @@ TEST_F(TextPaint, LabelsAndButtonsUseOpenSansWhenTheSystemHasIt) {
   EXPECT_EQ(paint::UsedFontFamily(button->Text(), button->ResolvedTextSettings()), "Open Sans");
 }
 
+// Captions as the dialog's buttons carry them (17 units, family and style
+// from the style) at the widths of one, two, three, four and twelve
+// buttons: a line breaks at a space unless a word alone is wider than the
+// button, and it draws the glyphs of its own characters, no hyphen added.
+TEST_F(TextPaint, WrappedCaptionsBreakAtSpacesWithoutHyphens) {
+  auto service = TPlatformServices::Current().GetPlatformService<ITextLayoutService>();
+  ASSERT_NE(service, nullptr);
+  const TTextSettings settings = AddLabel(0, 0, 60, 50, u"", 17)->ResolvedTextSettings();
+  TTextSettings oneLine = settings;
+  oneLine.WordWrap = false;
+  for (const std::u16string_view text : {u"Sim Para Todos", u"N\u00E3o Para Todos", u"Cancelar",
+                                         u"Novamente", u"Sim", u"OK"}) {
+    for (const float width : {255.0f, 125.0f, 260.0f / 3 - 5, 60.0f, 260.0f / 12 - 5}) {
+      SCOPED_TRACE(testing::Message() << paint::Utf16ToUtf8(text) << " at " << width);
+      const auto lines = paint::TTextEngine::Instance().Lines(text, settings, width);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const paint::TTextEngine::TLine& line = lines[i];
+        EXPECT_EQ(static_cast<std::size_t>(line.Glyphs), line.Length) << "line " << i;
+        if (i == 0 || text[line.Start - 1] == u' ') continue;
+        // Broken inside a word: the word does not fit on a line of its own.
+        std::size_t from = line.Start, to = line.Start;
+        while (from > 0 && text[from - 1] != u' ') --from;
+        while (to < text.size() && text[to] != u' ') ++to;
+        EXPECT_GT(service->MeasureText(text.substr(from, to - from), oneLine, 0).Width, width)
+            << "line " << i;
+      }
+    }
+  }
+}
+
 TEST_F(TextPaint, AutoSizeMeasuresInUnits) {
   auto service = TPlatformServices::Current().GetPlatformService<ITextLayoutService>();
   ASSERT_NE(service, nullptr);

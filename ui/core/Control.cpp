@@ -45,6 +45,8 @@ void TControl::SetScale(float AScale) {
   Repaint();
   FScale = AScale;
   Repaint();
+  // What it and its descendants cover has changed, though no bounds did.
+  NotifyAccessible(*this, TAccessibleChange::Bounds);
   NotifyParentLayout(false);
 }
 
@@ -57,6 +59,7 @@ void TControl::ApplyBounds(const TRectF& ARect, bool AFromLayout) {
   Repaint();
   FBounds = r;
   Repaint();
+  NotifyAccessible(*this, TAccessibleChange::Bounds);
   if (resized) {
     Realign();
     Resized();
@@ -110,6 +113,7 @@ void TControl::SetVisible(bool AVisible) {
   FVisible = AVisible;
   if (AVisible) Repaint();
   NotifyParentLayout(false);
+  NotifyAccessible(*this, TAccessibleChange::Tree);
 }
 
 bool TControl::IsVisibleInTree() const {
@@ -130,6 +134,13 @@ void TControl::SetEnabled(bool AValue) {
   FEnabled = AValue;
   if (!AValue && IsFocused()) ResetFocus();
   Repaint();
+  NotifyAccessible(*this, TAccessibleChange::State);
+}
+
+void TControl::SetCanFocus(bool AValue) {
+  if (AValue == FCanFocus) return;
+  FCanFocus = AValue;
+  NotifyAccessible(*this, TAccessibleChange::State);
 }
 
 // ---------------------------------------------------------------- focus
@@ -369,6 +380,7 @@ void TControl::DoRealign() {
 void TControl::ChildrenChanged() {
   Realign();
   Repaint();
+  NotifyAccessible(*this, TAccessibleChange::Tree);
 }
 
 void TControl::ParentChanging() {

@@ -15,6 +15,8 @@ namespace ui {
 class TControl;
 class TForm;
 
+/// A node of the element tree, with an owner and a parent (see the file's
+/// description): destroyed exactly once, with whichever goes first.
 class TElement {
  public:
   explicit TElement(TElement* AOwner);
@@ -101,10 +103,10 @@ class TElement {
   bool FDestroying = false;
 };
 
-// A non-owning reference that notices when its element is destroyed: it
-// reads as nullptr from the moment the element starts being destroyed. It
-// converts to T* where a pointer is wanted for the moment; keep the
-// reference, not the pointer.
+/// A non-owning reference that notices when its element is destroyed: it
+/// reads as nullptr from the moment the element starts being destroyed. It
+/// converts to T* where a pointer is wanted for the moment; keep the
+/// reference, not the pointer.
 template <class T>
 class TWeakRef {
  public:
