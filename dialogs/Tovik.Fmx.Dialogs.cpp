@@ -599,16 +599,16 @@ void TTovikMessageDialog::DisposeDialog(ui::TElement*) {
   // Runs inside the backdrop fade's finish notification: destroys that very
   // animation and the layer's fade, which the timer may still hold for this
   // tick (it skips animations destroyed during a tick).
-  FreeWithElements();
+  FreeWithElements(nullptr);
 }
 
-void TTovikMessageDialog::TreeDestroyed(ui::TElement*) {
+void TTovikMessageDialog::TreeDestroyed(ui::TElement* Sender) {
   // The element going already reads as gone; the other one, if left, would
   // cover the window without a dialog behind it.
-  FreeWithElements();
+  FreeWithElements(Sender);
 }
 
-void TTovikMessageDialog::FreeWithElements() {
+void TTovikMessageDialog::FreeWithElements(const ui::TElement* AGoing) {
   // 1. What the focus returns to, taken while the dialog is still listed:
   // with keyboard answers, where it came from, provided it is still in
   // this dialog (a follow-up may have taken it meanwhile) and the window
@@ -621,7 +621,9 @@ void TTovikMessageDialog::FreeWithElements() {
   std::vector<ui::TWeakRef<ui::TControl>> focusReturn;
   if (entry && entry->KeyboardAnswers && hostRef) {
     ui::TControl* focused = host->Focused();
-    if (!focused || (layer && focused->IsChildOf(layer))) focusReturn = entry->FocusReturn;
+    const bool inDialog = focused && ((layer && focused->IsChildOf(layer)) ||
+                                      (AGoing && focused->IsChildOf(AGoing)));
+    if (!focused || inDialog) focusReturn = entry->FocusReturn;
   }
 
   // 2. The dialog leaves the registry first, so its elements' destruction

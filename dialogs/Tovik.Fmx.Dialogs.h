@@ -547,7 +547,8 @@ class TTovikMessageDialog {
   void TreeDestroyed(ui::TElement* Sender);
   // Deletes what is left of the backdrop and the layer and the dialog
   // itself; with keyboard answers the focus goes back where it came from.
-  void FreeWithElements();
+  // AGoing: the backdrop or the layer, already being destroyed, or nullptr.
+  void FreeWithElements(const ui::TElement* AGoing);
   // Scales the card down to fit a window smaller than it (see "Small
   // windows" in the module's description), back to 1 where it fits.
   void FitCard();

@@ -36,7 +36,7 @@ struct DialogFixture : ::testing::Test {
   }
 
   TDialogRef Open(const std::u16string& AMessage, TMsgDlgType AType, TMsgDlgButtons AButtons,
-                            TCloseDialogProc AProc = {}) {
+                  TCloseDialogProc AProc = {}) {
     TovikMessageDlg(AMessage, AType, AButtons, std::move(AProc));
     return CurrentDialog();
   }

@@ -141,6 +141,50 @@ TEST_F(Keyboard, FollowUpTakesTheKeyboardAndTheLastOneGivesItBack) {
   EXPECT_EQ(BeforeClicks, 1);  // the window's own keyboard is back
 }
 
+// The program (or the window) destroys the dialog's backdrop or its layer
+// while the window stays: the dialog goes at once, and so does the keyboard
+// it held, back to the control that had it. A window that goes takes its
+// dialog along and leaves the other windows' focus alone.
+TEST_F(Keyboard, ADialogThatGoesWithItsElementsGivesTheKeyboardBack) {
+  for (const bool backdrop : {true, false}) {
+    SCOPED_TRACE(backdrop ? "backdrop" : "layer");
+    auto dialog = Open(u"Teclado", mtConfirmation, {mbYes, mbNo}, Record());
+    EXPECT_EQ(FocusedCaption(), u"Sim");
+    const TDialogElements e = dialog->Elements();
+    if (backdrop) delete e.Fundo;
+    else delete e.Layout;
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(Form->Focused(), Before);
+    Press(ui::vk::Return);
+    EXPECT_TRUE(Answers.empty());
+  }
+  EXPECT_EQ(BeforeClicks, 2);
+
+  auto* window = new ui::TForm(nullptr);
+  window->SetClientSize(300, 300);
+  window->Show();
+  Open(u"Outra janela", mtWarning, {mbOK}, Record());
+  delete window;
+  EXPECT_EQ(LiveDialogCount(), 0u);
+  EXPECT_EQ(Form->Focused(), Before);
+}
+
+// With the click guard on, keys answer nothing before the card has begun
+// to show either: a key still down from answering the dialog beneath does
+// not answer the follow-up unseen. They are taken all the same.
+TEST_F(Keyboard, TheClickGuardHoldsForKeysToo) {
+  DialogOptions().IgnorePressesUntilShown = true;
+  Open(u"Teclado", mtConfirmation, {mbYes, mbNo}, Record());
+  Press(ui::vk::Return);
+  Host.Advance(0.15);
+  Press(ui::vk::Escape);
+  EXPECT_TRUE(Answers.empty());
+  Host.Advance(0.1);  // the layer's fade has begun
+  Press(ui::vk::Return);
+  EXPECT_EQ(Answers, std::vector<TModalResult>{6});
+  EXPECT_EQ(BeforeClicks, 0);
+}
+
 TEST_F(Keyboard, AccessibleStatesShowTheKeyboardAnswers) {
   auto dialog = Open(u"Teclado", mtConfirmation, {mbYes, mbNo}, Record());
   const std::vector<ui::TRectangle*> onScreen = Buttons(dialog);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DialogFixture.h"
+#include "ui/core/Accessibility.h"
 #include "ui/core/PlatformServices.h"
 
 using namespace dialog_test;
@@ -547,6 +548,8 @@ TEST_F(DialogLifecycle, DestroyingTheBackdropOrTheLayerFreesTheDialog) {
     EXPECT_EQ(LiveDialogCount(), 0u);
     EXPECT_EQ(released.Log.use_count(), 1);
     EXPECT_EQ(FormChildren(), before);
+    // Nor is anything of it left for assistive technology to find.
+    EXPECT_TRUE(ui::AccessibleChildren(*Form).empty());
     Host.Advance(1);
   }
 }
