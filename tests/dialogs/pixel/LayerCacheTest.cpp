@@ -82,8 +82,8 @@ TEST_F(LayerCache, FramesEqualUncachedOnesThroughOpeningsAndClosings) {
   const std::size_t usesBefore = ui::paint::LayerCacheStats().Uses;
 
   // 1. A dialog opens; halfway the window is resized.
-  TTovikMessageDialog* first = Open(u"Atenção!\r\nAproveite agora !!", mtWarning, {mbOK});
-  ASSERT_NE(first, nullptr);
+  TDialogRef first = Open(u"Atenção!\r\nAproveite agora !!", mtWarning, {mbOK});
+  ASSERT_TRUE(first);
   Frame("first opening starts");
   Run(0.25, "first opening");
   Form->SetClientSize(360, 580);
@@ -91,8 +91,8 @@ TEST_F(LayerCache, FramesEqualUncachedOnesThroughOpeningsAndClosings) {
   Run(0.35, "first opening after the resize");
 
   // 2. A follow-up opens on top and runs its whole opening.
-  TTovikMessageDialog* second = Open(u"Mais uma?", mtConfirmation, {mbYes, mbNo});
-  ASSERT_NE(second, nullptr);
+  TDialogRef second = Open(u"Mais uma?", mtConfirmation, {mbYes, mbNo});
+  ASSERT_TRUE(second);
   Frame("follow-up starts");
   Run(0.6, "follow-up opening");
 
@@ -103,6 +103,18 @@ TEST_F(LayerCache, FramesEqualUncachedOnesThroughOpeningsAndClosings) {
   ClickAt(Buttons(first).back());
   Frame("first answered");
   Run(0.6, "first closing");
+  EXPECT_EQ(LiveDialogCount(), 0);
+
+  // 4. In a window smaller than the card, the card is scaled down.
+  Form->SetClientSize(220, 300);
+  Frame("small window");
+  TDialogRef small = Open(u"Cabe aqui?", mtInformation, {mbOK, mbCancel});
+  ASSERT_TRUE(small);
+  Frame("scaled opening starts");
+  Run(0.6, "scaled opening");
+  ClickAt(Buttons(small).front());
+  Frame("scaled answered");
+  Run(0.6, "scaled closing");
   EXPECT_EQ(LiveDialogCount(), 0);
 
   // The frames above really came over a layer.
