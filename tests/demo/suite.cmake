@@ -8,7 +8,7 @@ if(TARGET demo_view)
   lumora_test_suite(demo_tests demo ${demo_test_libs})
 endif()
 
-if(TARGET DemoLumora)
+if(TARGET DemoLumora AND NOT WIN32)
   add_test(NAME demo.real_window
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real-window-test.sh $<TARGET_FILE:DemoLumora>
             ${CMAKE_CURRENT_BINARY_DIR}/demo-real-window)
@@ -20,7 +20,7 @@ add_test(NAME demo.windows_resource
           ${PROJECT_SOURCE_DIR}/demo/DemoLumora.rc ${CMAKE_CURRENT_BINARY_DIR}/demo-windows-resource)
 set_tests_properties(demo.windows_resource PROPERTIES SKIP_RETURN_CODE 77 LABELS demo)
 
-if(TARGET demo_view)
+if(TARGET demo_view AND NOT CMAKE_CROSSCOMPILING)
   set(demo_consumer_flags "")
   if(LUMORA_SANITIZE)
     set(demo_consumer_flags "-fsanitize=address,undefined")

@@ -1,4 +1,4 @@
-if(LUMORA_GUI)
+if(LUMORA_GUI AND TARGET ui_cairo)
   lumora_test_suite(paint_tests paint ui_paint ui_headless)
   # The rectangle fill is checked against Cairo's own fill.
   find_package(PkgConfig REQUIRED)
