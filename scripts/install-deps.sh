@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the demo need.
 # Idempotent: does nothing when everything is already there.
+#   scripts/install-deps.sh                  # everything
+#   scripts/install-deps.sh --windows-build  # only what building for Windows needs
 set -euo pipefail
 
 PACKAGES=(
@@ -21,6 +23,10 @@ PACKAGES=(
   libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libfreetype6:i386 libfontconfig1:i386
 )
 
+if [ "${1:-}" = --windows-build ]; then
+  PACKAGES=(cmake make g++-mingw-w64-i686 binutils-mingw-w64-i686)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -38,7 +44,7 @@ fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 # The :i386 packages (32-bit Wine) need the architecture enabled first.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]}" == *":i386"* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
 fi
 $SUDO apt-get update -o DPkg::Lock::Timeout=600
