@@ -38,8 +38,20 @@ if [ -n "$wine_prefix" ]; then
   export LUMORA_XVFB_SCREEN=1600x1400x24
   export DEMO_SCALE=$((dpi / 96)) DEMO_CLOSE_KEYS=alt+F4
 fi
+if [ -n "$wine_prefix" ]; then
+  lumora_on_exit lumora_wineserver\ -k
+  # Without a display the window cannot be made: one clear line, status 1.
+  echo "-- a start-up failure (no display): one message, exit status 1"
+  startup_err="$(env -u DISPLAY "${launch[@]}" 2>&1 >/dev/null)"
+  startup_rc=$?
+  if [ "$startup_rc" -ne 1 ] || [ "$(grep -c . <<<"$startup_err")" -ne 1 ] ||
+     ! grep -q '^DemoLumora: ' <<<"$startup_err"; then
+    echo "FAILED: start-up failure gave status $startup_rc and: $startup_err"
+    exit 1
+  fi
+  echo "   $startup_err"
+fi
 lumora_start_xvfb || { echo "skipped: no Xvfb could be started"; exit 77; }
-[ -n "$wine_prefix" ] && lumora_on_exit lumora_wineserver\ -k
 
 failures=0
 step() { echo "-- $*"; }

@@ -85,8 +85,17 @@ const wchar_t* Wide(const std::u16string& AText) {
   return reinterpret_cast<const wchar_t*>(AText.c_str());
 }
 
+// "WHAT failed: the system's words for the last error (error N)".
 std::string LastErrorText(const char* AWhat) {
-  return std::string(AWhat) + " failed (Windows error " + std::to_string(GetLastError()) + ")";
+  const DWORD error = GetLastError();
+  wchar_t text[256]{};
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                           0, text, 256, nullptr);
+  while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L'.')) --n;
+  std::string result = std::string(AWhat) + " failed: ";
+  if (n > 0)
+    result += Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), n)) + " ";
+  return result + "(error " + std::to_string(error) + ")";
 }
 
 // The animation timer must never run backwards, also when a frame was
@@ -228,19 +237,20 @@ class TWin32FormHost final : public IFormHost {
     if (!FWindow) throw std::runtime_error(LastErrorText("CreateWindowExW"));
     try {
       FPainter = std::make_unique<ui::paint::TWindowPainter>(FWindow);
+      SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+      if (const UINT dpi = WindowDpi(FWindow); dpi != FDpi) {
+        FDpi = dpi;
+        ClientSizeChanged();
+      }
+      RECT client{};
+      GetClientRect(FWindow, &client);
+      FPainter->Resize(client.right, client.bottom);
     } catch (...) {
+      SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
       DestroyWindow(FWindow);
       throw;
     }
-    SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     FPlatform->Hosts.push_back(this);
-    if (const UINT dpi = WindowDpi(FWindow); dpi != FDpi) {
-      FDpi = dpi;
-      ClientSizeChanged();
-    }
-    RECT client{};
-    GetClientRect(FWindow, &client);
-    FPainter->Resize(client.right, client.bottom);
   }
 
   ~TWin32FormHost() override {
@@ -457,6 +467,12 @@ TWin32Platform::TWin32Platform() : FImpl(std::make_unique<TImpl>(*this)) {
   windowClass.lpszClassName = kFormClassName;
   p.FormClass = RegisterClassExW(&windowClass);
   if (!p.FormClass) throw std::runtime_error(LastErrorText("RegisterClassExW"));
+  try {
+    ui::paint::Install();
+  } catch (...) {
+    UnregisterClassW(kFormClassName, p.Instance);
+    throw;
+  }
 
   // The thread's message queue exists from here on, so WakeUp can post to it.
   MSG peek;
@@ -476,12 +492,6 @@ TWin32Platform::TWin32Platform() : FImpl(std::make_unique<TImpl>(*this)) {
       OutputDebugStringW(Wide(text));
     };
     p.RoutedExceptions = true;
-  }
-  try {
-    ui::paint::Install();
-  } catch (...) {
-    UnregisterClassW(kFormClassName, p.Instance);
-    throw;
   }
   p.Previous = Application().Platform();
   Application().SetPlatform(this);
@@ -694,7 +704,7 @@ LRESULT TWin32Platform::TImpl::Dispatch(TWin32FormHost& AHost, HWND AWindow, UIN
         if (AWParam != kSizeMoveTimer) break;
         if (AnimationTimer().HasRunning()) {
           if (!Animating) StartCadence(AnimationTimer().Now());
-          Frame(NextFrameTime());
+          Frame(TWin32Platform::Now());
         }
         PaintDirty();
         return 0;
