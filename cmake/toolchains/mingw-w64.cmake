@@ -18,8 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Windows programs run here under Wine: ctest starts each test through
-# scripts/wine-run.sh, which keeps a Wine prefix of the build's own.
-find_program(LUMORA_WINE NAMES wine)
+# scripts/wine-run.sh, which picks Wine's loader for the program's
+# architecture (Debian's "wine" starts the 32-bit one whenever wine32 is
+# installed) and keeps a Wine prefix of the build's own.
+find_program(LUMORA_WINE NAMES wine wine64 PATHS /usr/lib/wine NO_CACHE)
 if(LUMORA_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine-run.sh)
 endif()

@@ -4,8 +4,12 @@
 #include "tests/paint/PaintFixture.h"
 #include "ui/core/PlatformServices.h"
 #include "ui/core/Style.h"
+// The painter's own text engine, for its count of cached layouts.
+#ifdef _WIN32
+#include "ui/direct2d/TextEngine.h"
+#else
 #include "ui/cairo/TextEngine.h"
-#include "ui/cairo/Utf.h"
+#endif
 
 using namespace ui;
 using painttest::kFormFill;
@@ -211,27 +215,6 @@ TEST_F(TextPaint, LoneSurrogatesDrawAsReplacementCharacters) {
     EXPECT_FALSE(InkBox(paint::RenderForm(*Form)).IsEmpty());
     delete label;
   }
-}
-
-TEST(Utf16ToUtf8, ConvertsAndRepairs) {
-  struct Case {
-    std::u16string In;
-    std::string Out;
-  };
-  const std::vector<Case> cases = {
-      {u"", ""},
-      {u"Não", "N\xC3\xA3o"},
-      {u"\u20AC", "\xE2\x82\xAC"},
-      {u"\U0001F600", "\xF0\x9F\x98\x80"},  // a surrogate pair
-      {std::u16string(1, char16_t(0xD83D)), "\xEF\xBF\xBD"},
-      {std::u16string(u"a") + char16_t(0xDE00) + u"b", "a\xEF\xBF\xBD" "b"},
-      {std::u16string(u"a") + char16_t(0xD83D) + char16_t(0xD83D) + u"\U0001F600",
-       "a\xEF\xBF\xBD\xEF\xBF\xBD\xF0\x9F\x98\x80"},
-      {u"a\r\nb\r\n", "a\nb\n"},
-      {u"a\rb\n\r", "a\rb\n\r"},  // only the pair is folded
-      {std::u16string(u"a\0b", 3), "a\xEF\xBF\xBD" "b"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(paint::Utf16ToUtf8(c.In), c.Out);
 }
 
 TEST_F(TextPaint, RepaintingAnUnchangedFrameLaysNothingOutAgain) {

@@ -1,0 +1,366 @@
+#include "ui/direct2d/D2DCanvas.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "ui/direct2d/TextEngine.h"
+
+namespace ui::paint {
+
+namespace {
+
+// Distance of a cubic's control points from the corner for a quarter ellipse.
+constexpr float kKappa = 0.5522847498307936f;
+
+void HashMix(std::size_t& ASeed, std::size_t AValue) {
+  ASeed ^= AValue + 0x9E3779B97F4A7C15ull + (ASeed << 6) + (ASeed >> 2);
+}
+
+D2D1_RECT_F RectF(const TRectF& ARect) { return {ARect.Left, ARect.Top, ARect.Right, ARect.Bottom}; }
+
+// Figures are begun at their first segment: a sub-path that is only a
+// moveto (or a moveto and a close) draws nothing and is left out.
+class TFigureWriter {
+ public:
+  explicit TFigureWriter(ID2D1GeometrySink* ASink) : FSink(ASink) {}
+  void MoveTo(D2D1_POINT_2F APoint) {
+    End(D2D1_FIGURE_END_OPEN);
+    FStart = APoint;
+  }
+  void LineTo(D2D1_POINT_2F APoint) {
+    Begin();
+    FSink->AddLine(APoint);
+  }
+  void CurveTo(D2D1_POINT_2F AC1, D2D1_POINT_2F AC2, D2D1_POINT_2F AEnd) {
+    Begin();
+    FSink->AddBezier({AC1, AC2, AEnd});
+  }
+  void Close() { End(D2D1_FIGURE_END_CLOSED); }
+  // Ends the last figure and the sink; false when the geometry is unusable.
+  bool Finish() {
+    End(D2D1_FIGURE_END_OPEN);
+    return FSink->Close() >= 0;
+  }
+
+ private:
+  void Begin() {
+    if (!FOpen) FSink->BeginFigure(FStart, D2D1_FIGURE_BEGIN_FILLED);
+    FOpen = true;
+  }
+  void End(D2D1_FIGURE_END AEnd) {
+    if (FOpen) FSink->EndFigure(AEnd);
+    FOpen = false;
+  }
+
+  ID2D1GeometrySink* FSink;
+  D2D1_POINT_2F FStart{0, 0};
+  bool FOpen = false;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- geometry cache
+
+TGeometryCache& TGeometryCache::Instance() {
+  static TGeometryCache cache;
+  return cache;
+}
+
+std::size_t TGeometryCache::Hash(const TKey& AKey, const std::vector<TPathPoint>& APoints) {
+  std::size_t h = 0;
+  for (float f : {AKey.Width, AKey.Height}) HashMix(h, std::bit_cast<std::uint32_t>(f));
+  for (const TPathPoint& p : APoints) {
+    HashMix(h, static_cast<std::size_t>(p.Kind));
+    HashMix(h, std::bit_cast<std::uint32_t>(p.Point.X));
+    HashMix(h, std::bit_cast<std::uint32_t>(p.Point.Y));
+  }
+  return h;
+}
+
+ID2D1PathGeometry* TGeometryCache::Find(const TKey& AKey, const std::vector<TPathPoint>& APoints,
+                                        std::size_t AHash) {
+  for (TEntry& e : FEntries)
+    if (e.Hash == AHash && e.Key == AKey && e.Points == APoints) {
+      e.LastUse = ++FClock;
+      return e.Geometry.Get();
+    }
+  return nullptr;
+}
+
+ID2D1PathGeometry* TGeometryCache::Add(const TKey& AKey, const std::vector<TPathPoint>& APoints,
+                                       std::size_t AHash, ComPtr<ID2D1PathGeometry> AGeometry) {
+  if (FEntries.size() >= kCapacity) {
+    auto oldest = std::min_element(FEntries.begin(), FEntries.end(),
+                                   [](const TEntry& a, const TEntry& b) { return a.LastUse < b.LastUse; });
+    *oldest = std::move(FEntries.back());
+    FEntries.pop_back();
+  }
+  FEntries.push_back({AKey, APoints, AHash, std::move(AGeometry), ++FClock});
+  return FEntries.back().Geometry.Get();
+}
+
+ID2D1StrokeStyle* TGeometryCache::RoundJoin() {
+  if (!FRoundJoin) {
+    // A mitred sharp vertex (the warning triangle's apex) would reach past
+    // the element's bounds; a round join never leaves half the width.
+    const D2D1_STROKE_STYLE_PROPERTIES properties{
+        D2D1_CAP_STYLE_FLAT, D2D1_CAP_STYLE_FLAT, D2D1_CAP_STYLE_FLAT, D2D1_LINE_JOIN_ROUND, 10.0f,
+        D2D1_DASH_STYLE_SOLID, 0.0f};
+    TFactories::Instance().D2D()->CreateStrokeStyle(&properties, nullptr, 0, &FRoundJoin);
+  }
+  return FRoundJoin.Get();
+}
+
+void TGeometryCache::Clear() {
+  FEntries.clear();
+  FRoundJoin.Reset();
+}
+
+// ---------------------------------------------------------------- canvas
+
+TD2DCanvas::TD2DCanvas(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, float AScale,
+                       const TRectF& AClip)
+    : FTarget(ATarget), FBrush(ABrush), FScale(AScale) {
+  FState.Clip = AClip;
+  ApplyTransform();
+}
+
+TD2DCanvas::~TD2DCanvas() {
+  for (std::size_t i = 0; i < FState.Clips; ++i) FTarget->PopAxisAlignedClip();
+}
+
+void TD2DCanvas::Save() { FSaved.push_back(FState); }
+
+void TD2DCanvas::Restore() {
+  if (FSaved.empty()) return;
+  for (std::size_t i = FSaved.back().Clips; i < FState.Clips; ++i) FTarget->PopAxisAlignedClip();
+  FState = FSaved.back();
+  FSaved.pop_back();
+  ApplyTransform();
+}
+
+void TD2DCanvas::ApplyTransform(float AOffsetX, float AOffsetY) {
+  FTarget->SetTransform({FScale, 0, 0, FScale, (FState.Dx + AOffsetX) * FScale,
+                         (FState.Dy + AOffsetY) * FScale});
+}
+
+void TD2DCanvas::Translate(float ADx, float ADy) {
+  FState.Dx += ADx;
+  FState.Dy += ADy;
+  ApplyTransform();
+}
+
+void TD2DCanvas::IntersectClip(const TRectF& ARect) {
+  // Antialiased edges, as Cairo clips a rectangle off the pixel grid.
+  FTarget->PushAxisAlignedClip(RectF(ARect), D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+  ++FState.Clips;
+  FState.Clip = FState.Clip.Intersect(ARect.Offset(FState.Dx, FState.Dy));
+}
+
+bool TD2DCanvas::IsVisible(const TRectF& ARect) const {
+  return ARect.Offset(FState.Dx, FState.Dy).IntersectsWith(FState.Clip);
+}
+
+void TD2DCanvas::SetBrush(TAlphaColor AColor, float AOpacity) {
+  FBrush->SetColor(ColorF(AColor, AOpacity));
+}
+
+TD2DCanvas::TRectShape TD2DCanvas::Shape(const TRectF& ARect, float& AXRadius, float& AYRadius,
+                                         TCorners ACorners) {
+  AXRadius = std::clamp(AXRadius, 0.0f, ARect.Width() / 2);
+  AYRadius = std::clamp(AYRadius, 0.0f, ARect.Height() / 2);
+  if (AXRadius <= 0 || AYRadius <= 0 || (ACorners & TCorner::All) == 0) return TRectShape::Plain;
+  return (ACorners & TCorner::All) == TCorner::All ? TRectShape::Rounded : TRectShape::Corners;
+}
+
+ComPtr<ID2D1PathGeometry> TD2DCanvas::CornersGeometry(const TRectF& ARect, float AXRadius,
+                                                      float AYRadius, TCorners ACorners) {
+  ComPtr<ID2D1PathGeometry> geometry;
+  ComPtr<ID2D1GeometrySink> sink;
+  if (TFactories::Instance().D2D()->CreatePathGeometry(&geometry) < 0 || geometry->Open(&sink) < 0)
+    return nullptr;
+  const float l = ARect.Left, t = ARect.Top, r = ARect.Right, b = ARect.Bottom;
+  auto radii = [&](TCorners corner) {
+    return (ACorners & corner) ? std::pair{AXRadius, AYRadius} : std::pair{0.0f, 0.0f};
+  };
+  const auto [tlx, tly] = radii(TCorner::TopLeft);
+  const auto [trx, try_] = radii(TCorner::TopRight);
+  const auto [brx, bry] = radii(TCorner::BottomRight);
+  const auto [blx, bly] = radii(TCorner::BottomLeft);
+  const float k = kKappa;
+  // Clockwise from the end of the top-left corner, the corners as cubics
+  // like the Linux painter's.
+  TFigureWriter figure(sink.Get());
+  figure.MoveTo({l + tlx, t});
+  figure.LineTo({r - trx, t});
+  if (trx > 0) figure.CurveTo({r - trx + k * trx, t}, {r, t + try_ - k * try_}, {r, t + try_});
+  figure.LineTo({r, b - bry});
+  if (brx > 0) figure.CurveTo({r, b - bry + k * bry}, {r - brx + k * brx, b}, {r - brx, b});
+  figure.LineTo({l + blx, b});
+  if (blx > 0) figure.CurveTo({l + blx - k * blx, b}, {l, b - bly + k * bly}, {l, b - bly});
+  figure.LineTo({l, t + tly});
+  if (tlx > 0) figure.CurveTo({l, t + tly - k * tly}, {l + tlx - k * tlx, t}, {l + tlx, t});
+  figure.Close();
+  if (!figure.Finish()) return nullptr;
+  return geometry;
+}
+
+void TD2DCanvas::FillRect(const TRectF& ARect, float AXRadius, float AYRadius, TCorners ACorners,
+                          TAlphaColor AColor, float AOpacity) {
+  if (ARect.IsEmpty() || AOpacity <= 0 || (AColor >> 24) == 0) return;
+  SetBrush(AColor, AOpacity);
+  float rx = AXRadius, ry = AYRadius;
+  switch (Shape(ARect, rx, ry, ACorners)) {
+    case TRectShape::Plain: FTarget->FillRectangle(RectF(ARect), FBrush); break;
+    case TRectShape::Rounded: FTarget->FillRoundedRectangle({RectF(ARect), rx, ry}, FBrush); break;
+    case TRectShape::Corners:
+      if (auto geometry = CornersGeometry(ARect, rx, ry, ACorners))
+        FTarget->FillGeometry(geometry.Get(), FBrush);
+      break;
+  }
+}
+
+void TD2DCanvas::DrawRect(const TRectF& ARect, float AXRadius, float AYRadius, TCorners ACorners,
+                          const TStrokeBrush& AStroke, float AOpacity) {
+  if (AStroke.Kind == TBrushKind::None || AStroke.Thickness <= 0 || AOpacity <= 0 ||
+      (AStroke.Color >> 24) == 0 || ARect.Width() < 0 || ARect.Height() < 0)
+    return;
+  SetBrush(AStroke.Color, AOpacity);
+  float rx = AXRadius, ry = AYRadius;
+  const float width = AStroke.Thickness;
+  switch (Shape(ARect, rx, ry, ACorners)) {
+    case TRectShape::Plain: FTarget->DrawRectangle(RectF(ARect), FBrush, width); break;
+    case TRectShape::Rounded:
+      FTarget->DrawRoundedRectangle({RectF(ARect), rx, ry}, FBrush, width);
+      break;
+    case TRectShape::Corners:
+      if (auto geometry = CornersGeometry(ARect, rx, ry, ACorners))
+        FTarget->DrawGeometry(geometry.Get(), FBrush, width);
+      break;
+  }
+}
+
+ID2D1PathGeometry* TD2DCanvas::PathGeometry(const TPathData& APath, const TRectF& ADest) {
+  const TRectF bounds = APath.GetBounds();
+  if (APath.IsEmpty() || ADest.IsEmpty() || bounds.IsEmpty()) return nullptr;
+  const TGeometryCache::TKey key{ADest.Width(), ADest.Height()};
+  const std::vector<TPathPoint>& points = APath.Points();
+  const std::size_t hash = TGeometryCache::Hash(key, points);
+  TGeometryCache& cache = TGeometryCache::Instance();
+  if (ID2D1PathGeometry* cached = cache.Find(key, points, hash)) return cached;
+
+  ComPtr<ID2D1PathGeometry> geometry;
+  ComPtr<ID2D1GeometrySink> sink;
+  if (TFactories::Instance().D2D()->CreatePathGeometry(&geometry) < 0 || geometry->Open(&sink) < 0)
+    return nullptr;
+  sink->SetFillMode(kPathFillMode);
+  // Stretch: the path's own bounds onto the destination. Points are mapped
+  // here rather than through the transform, so a stroke keeps its width.
+  const double sx = static_cast<double>(ADest.Width()) / bounds.Width();
+  const double sy = static_cast<double>(ADest.Height()) / bounds.Height();
+  auto map = [&](TPointF p) {
+    return D2D1_POINT_2F{static_cast<float>((p.X - bounds.Left) * sx),
+                         static_cast<float>((p.Y - bounds.Top) * sy)};
+  };
+  TFigureWriter figure(sink.Get());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const TPathPoint& p = points[i];
+    switch (p.Kind) {
+      case TPathPointKind::MoveTo: figure.MoveTo(map(p.Point)); break;
+      case TPathPointKind::LineTo: figure.LineTo(map(p.Point)); break;
+      case TPathPointKind::CurveTo:
+        if (i + 2 < points.size() && points[i + 1].Kind == TPathPointKind::CurveTo &&
+            points[i + 2].Kind == TPathPointKind::CurveTo) {
+          figure.CurveTo(map(p.Point), map(points[i + 1].Point), map(points[i + 2].Point));
+          i += 2;
+        } else {
+          // A broken triple (not made by the parser): keep going as a line.
+          figure.LineTo(map(p.Point));
+        }
+        break;
+      case TPathPointKind::Close: figure.Close(); break;
+    }
+  }
+  if (!figure.Finish()) return nullptr;
+  return cache.Add(key, points, hash, std::move(geometry));
+}
+
+void TD2DCanvas::FillPath(const TPathData& APath, const TRectF& ADest, TAlphaColor AColor,
+                          float AOpacity) {
+  if (AOpacity <= 0 || (AColor >> 24) == 0) return;
+  ID2D1PathGeometry* geometry = PathGeometry(APath, ADest);
+  if (!geometry) return;
+  SetBrush(AColor, AOpacity);
+  ApplyTransform(ADest.Left, ADest.Top);
+  FTarget->FillGeometry(geometry, FBrush);
+  ApplyTransform();
+}
+
+void TD2DCanvas::DrawPath(const TPathData& APath, const TRectF& ADest, const TStrokeBrush& AStroke,
+                          float AOpacity) {
+  if (AStroke.Kind == TBrushKind::None || AStroke.Thickness <= 0 || AOpacity <= 0 ||
+      (AStroke.Color >> 24) == 0)
+    return;
+  ID2D1PathGeometry* geometry = PathGeometry(APath, ADest);
+  if (!geometry) return;
+  SetBrush(AStroke.Color, AOpacity);
+  // Flat caps and round joins never reach beyond half the width outside
+  // the path's bounds. A rasteriser that mitres anyway (Wine's) must not
+  // draw outside the element either: a repaint of the element's dirty
+  // area would leave the excess behind.
+  const float half = AStroke.Thickness / 2;
+  FTarget->PushAxisAlignedClip({ADest.Left - half, ADest.Top - half, ADest.Right + half,
+                                ADest.Bottom + half},
+                               D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+  ApplyTransform(ADest.Left, ADest.Top);
+  FTarget->DrawGeometry(geometry, FBrush, AStroke.Thickness,
+                        TGeometryCache::Instance().RoundJoin());
+  ApplyTransform();
+  FTarget->PopAxisAlignedClip();
+}
+
+void TD2DCanvas::FillText(const TRectF& ARect, std::u16string_view AText,
+                          const TTextSettings& ASettings, float AOpacity) {
+  TTextEngine::Instance().Draw(FTarget, FBrush, ARect, AText, ASettings, AOpacity);
+}
+
+// ---------------------------------------------------------------- forms
+
+void PaintFormArea(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, TForm& AForm,
+                   float AScale, const D2D1_RECT_U& AArea) {
+  // 1. Only the area, on whole device pixels: nothing outside is touched.
+  ATarget->SetTransform({1, 0, 0, 1, 0, 0});
+  ATarget->PushAxisAlignedClip({static_cast<float>(AArea.left), static_cast<float>(AArea.top),
+                                static_cast<float>(AArea.right), static_cast<float>(AArea.bottom)},
+                               D2D1_ANTIALIAS_MODE_ALIASED);
+  // 2. A form whose fill lets the target through must not show the last
+  //    frame beneath it.
+  if ((AForm.PaintedFill() >> 24) != 0xFF) ATarget->Clear({0, 0, 0, 0});
+  // 3. Background and tree, in units.
+  {
+    const TRectF clip{AArea.left / AScale, AArea.top / AScale, AArea.right / AScale,
+                      AArea.bottom / AScale};
+    TD2DCanvas canvas(ATarget, ABrush, AScale, clip);
+    AForm.PaintTo(canvas);
+  }
+  ATarget->SetTransform({1, 0, 0, 1, 0, 0});
+  ATarget->PopAxisAlignedClip();
+}
+
+D2D1_RECT_U DeviceArea(const TRectF* AClip, float AScale, int AWidth, int AHeight) {
+  // Widened to whole device pixels, so that edges of the repainted patch
+  // are not blended twice.
+  int x0 = 0, y0 = 0, x1 = AWidth, y1 = AHeight;
+  if (AClip) {
+    x0 = std::max(x0, static_cast<int>(std::floor(AClip->Left * AScale)));
+    y0 = std::max(y0, static_cast<int>(std::floor(AClip->Top * AScale)));
+    x1 = std::min(x1, static_cast<int>(std::ceil(AClip->Right * AScale)));
+    y1 = std::min(y1, static_cast<int>(std::ceil(AClip->Bottom * AScale)));
+  }
+  if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+  return {static_cast<UINT32>(x0), static_cast<UINT32>(y0), static_cast<UINT32>(x1),
+          static_cast<UINT32>(y1)};
+}
+
+}  // namespace ui::paint

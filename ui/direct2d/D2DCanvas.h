@@ -1,0 +1,125 @@
+// TCanvas on a Direct2D render target. Internal to the painter: hosts go
+// through Painter.h and WindowPainter.h, which name no Direct2D type.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "ui/core/Canvas.h"
+#include "ui/core/Form.h"
+#include "ui/core/PathData.h"
+#include "ui/direct2d/Factories.h"
+
+namespace ui::paint {
+
+// Path geometries kept between frames: an icon is turned into Direct2D
+// figures only when its size or data change. Geometries belong to the
+// factory, not to a render target, so they survive a lost device.
+class TGeometryCache {
+ public:
+  struct TKey {
+    float Width, Height;  // destination size in units: the path is stretched onto it
+    friend bool operator==(const TKey&, const TKey&) = default;
+  };
+
+  static TGeometryCache& Instance();
+
+  static std::size_t Hash(const TKey& AKey, const std::vector<TPathPoint>& APoints);
+  // The cached geometry of these points under AKey, or nullptr.
+  ID2D1PathGeometry* Find(const TKey& AKey, const std::vector<TPathPoint>& APoints,
+                          std::size_t AHash);
+  // Keeps the geometry; evicts the least recently used one when full.
+  ID2D1PathGeometry* Add(const TKey& AKey, const std::vector<TPathPoint>& APoints,
+                         std::size_t AHash, ComPtr<ID2D1PathGeometry> AGeometry);
+  // Round joins, as the Linux painter strokes paths.
+  ID2D1StrokeStyle* RoundJoin();
+  void Clear();
+  std::size_t Count() const { return FEntries.size(); }
+
+ private:
+  struct TEntry {
+    TKey Key;
+    std::vector<TPathPoint> Points;
+    std::size_t Hash;
+    ComPtr<ID2D1PathGeometry> Geometry;
+    std::uint64_t LastUse;
+  };
+  // Enough for every icon of several open dialogs; growth animations make
+  // a new geometry each frame, which ages out.
+  static constexpr std::size_t kCapacity = 48;
+  std::vector<TEntry> FEntries;
+  std::uint64_t FClock = 0;
+  ComPtr<ID2D1StrokeStyle> FRoundJoin;
+};
+
+class TD2DCanvas final : public TCanvas {
+ public:
+  // ATarget and ABrush stay the caller's, inside its BeginDraw / EndDraw.
+  // AScale is the device scale; AClip is the visible area in units (the
+  // caller has clipped the target to it).
+  TD2DCanvas(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, float AScale,
+             const TRectF& AClip);
+  // Pops the clips still pushed, so the target's clip stack is balanced.
+  ~TD2DCanvas() override;
+
+  void Save() override;
+  void Restore() override;
+  void Translate(float ADx, float ADy) override;
+  void IntersectClip(const TRectF& ARect) override;
+  bool IsVisible(const TRectF& ARect) const override;
+
+  void FillRect(const TRectF& ARect, float AXRadius, float AYRadius, TCorners ACorners,
+                TAlphaColor AColor, float AOpacity) override;
+  void DrawRect(const TRectF& ARect, float AXRadius, float AYRadius, TCorners ACorners,
+                const TStrokeBrush& AStroke, float AOpacity) override;
+  void FillPath(const TPathData& APath, const TRectF& ADest, TAlphaColor AColor,
+                float AOpacity) override;
+  void DrawPath(const TPathData& APath, const TRectF& ADest, const TStrokeBrush& AStroke,
+                float AOpacity) override;
+  void FillText(const TRectF& ARect, std::u16string_view AText, const TTextSettings& ASettings,
+                float AOpacity) override;
+
+  // SVG's own default, as on Linux: the icon strings wind their holes
+  // against their outlines, and same-direction overlaps stay solid.
+  static constexpr D2D1_FILL_MODE kPathFillMode = D2D1_FILL_MODE_WINDING;
+
+ private:
+  // The translation from local to form coordinates and the clip in form
+  // coordinates: tracked here so IsVisible needs no call into Direct2D.
+  struct TState {
+    float Dx = 0;
+    float Dy = 0;
+    TRectF Clip;
+    std::size_t Clips = 0;  // axis-aligned clips pushed onto the target
+  };
+  // What a rectangle is drawn as: plain, rounded alike at every corner
+  // (Direct2D's own shape), or a path for a subset of rounded corners.
+  enum class TRectShape : std::uint8_t { Plain, Rounded, Corners };
+
+  void SetBrush(TAlphaColor AColor, float AOpacity);
+  // The scale and the translation plus AOffset (units) on the target.
+  void ApplyTransform(float AOffsetX = 0, float AOffsetY = 0);
+  static TRectShape Shape(const TRectF& ARect, float& AXRadius, float& AYRadius, TCorners ACorners);
+  static ComPtr<ID2D1PathGeometry> CornersGeometry(const TRectF& ARect, float AXRadius,
+                                                   float AYRadius, TCorners ACorners);
+  // The path stretched onto a destination of ADest's size at the origin,
+  // from the cache; nullptr when the path or the destination has no area.
+  static ID2D1PathGeometry* PathGeometry(const TPathData& APath, const TRectF& ADest);
+
+  ID2D1RenderTarget* FTarget;
+  ID2D1SolidColorBrush* FBrush;
+  float FScale;
+  TState FState;
+  std::vector<TState> FSaved;
+};
+
+// The device pixels of AClip (units; the whole AWidth x AHeight if null),
+// widened to whole pixels; empty when nothing of it is inside.
+D2D1_RECT_U DeviceArea(const TRectF* AClip, float AScale, int AWidth, int AHeight);
+// Paints AArea of the form between the target's BeginDraw and EndDraw:
+// clipped to it, cleared first where the form's fill is not opaque.
+void PaintFormArea(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, TForm& AForm,
+                   float AScale, const D2D1_RECT_U& AArea);
+
+}  // namespace ui::paint
