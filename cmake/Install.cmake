@@ -31,7 +31,13 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/TovikDialogsConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/TovikDialogsConfigVersion.cmake
   DESTINATION ${TOVIK_DIALOGS_CMAKE_DIR} COMPONENT dialogs)
 
-if(TARGET DemoLumora)
+if(TARGET DemoLumora AND WIN32)
+  # On Windows the program is a folder to unzip and run: the executable and
+  # its readme side by side.
+  install(TARGETS DemoLumora RUNTIME DESTINATION . COMPONENT demo)
+  install(FILES ${PROJECT_SOURCE_DIR}/demo/README-Windows.txt DESTINATION . RENAME README.txt
+    COMPONENT demo)
+elseif(TARGET DemoLumora)
   install(TARGETS DemoLumora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT demo)
   if(UNIX AND NOT APPLE)
     install(FILES ${PROJECT_SOURCE_DIR}/demo/DemoLumora.desktop

@@ -12,17 +12,38 @@
 # window; it must be alive, answer a final scenario correctly (pixel check)
 # and have grown its resident memory by less than 1 MiB.
 #
-#   scripts/measure.sh [BUILD-DIR] [RUNS] [CLICKS]
-#     BUILD-DIR  default build-perf (configured Release here if it is new)
+#   scripts/measure.sh [--wine] [BUILD-DIR] [RUNS] [CLICKS]
+#     --wine     the Windows build under Wine (its own prefix in BUILD-DIR);
+#                idle CPU is also given for Wine's own processes (its
+#                server and desktop), which serve the program
+#     BUILD-DIR  default build-perf, or build-win-perf with --wine
+#                (configured Release here if it is new)
 #     RUNS       default 5
 #     CLICKS     default 2000; 0 skips the endurance run
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(realpath -m "${1:-$root/build-perf}")"
+wine=""
+if [ "${1:-}" = --wine ]; then
+  wine=1
+  shift
+fi
+default_build="$root/build-perf"
+[ -n "$wine" ] && default_build="$root/build-win-perf"
+build="$(realpath -m "${1:-$default_build}")"
 runs="${2:-5}"
 clicks="${3:-2000}"
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
+launch=()
+exe=""
+if [ -n "$wine" ]; then
+  source "$root/scripts/wine-common.sh"
+  arch="$(lumora_wine_test_arch)"
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUMORA_TESTS=OFF \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$arch-w64-mingw32.cmake" >/dev/null
+  fi
+  exe=".exe"
+elif [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build "$build" --target DemoLumora DemoLumoraProbe -j"${JOBS:-2}" >/dev/null
@@ -32,6 +53,18 @@ done
 source "$root/scripts/xvfb-common.sh"
 source "$root/scripts/demo-driver.sh"
 lumora_start_xvfb || { echo "could not start Xvfb" >&2; exit 1; }
+if [ -n "$wine" ]; then
+  prefix="$build/wine-measure"
+  lumora_wine_prefix "$prefix" "$(lumora_pe_arch "$build/demo/DemoLumora.exe")" 96
+  lumora_on_exit "lumora_wineserver -k"
+  launch=("$WINELOADER")
+  export DEMO_CLOSE_KEYS=alt+F4
+  # Wine's server for this prefix lives for the whole measurement, as it
+  # would on a desktop where Wine runs: a launch is the program's.
+  lumora_wineserver -p
+fi
+probe="$build/demo/DemoLumoraProbe$exe"
+shipped="$build/demo/DemoLumora$exe"
 # One client holds the server for the whole run, so that no program of
 # ours is ever its first or last client.
 xprop -root -spy >/dev/null 2>&1 &
@@ -42,6 +75,17 @@ lumora_on_exit "rm -rf '$work'"
 
 # CPU time of every thread of a process, in nanoseconds (scheduler clock).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+# CPU of Wine's own processes for this prefix (server, desktop), which do
+# work on the program's behalf; 0 without Wine.
+wine_cpu_ns() {
+  [ -n "$wine" ] || { echo 0; return; }
+  local p total=0
+  for p in $(grep -lzx "WINEPREFIX=$prefix" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3); do
+    [ "$p" = "$DEMO_PID" ] && continue
+    total=$((total + $(cpu_ns "$p")))
+  done
+  echo "$total"
+}
 rss_kib() { awk '/^VmRSS/ { print $2 }' /proc/"$1"/status; }
 hwm_kib() { awk '/^VmHWM/ { print $2 }' /proc/"$1"/status; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -75,7 +119,7 @@ for ((run = 1; run <= runs; run++)); do
   out="$work/run$run.out"
   err="$work/run$run.err"
   # The shell notes the time, then becomes the probe.
-  bash -c 'date +%s%N; exec "$0"' "$build/demo/DemoLumoraProbe" >"$out" 2>"$err" &
+  bash -c 'date +%s%N; exec "$@"' _ "${launch[@]}" "$probe" >"$out" 2>"$err" &
   DEMO_PID=$!
   lumora_on_exit demo_kill
   for ((i = 0; i < 200; i++)); do
@@ -91,12 +135,14 @@ for ((run = 1; run <= runs; run++)); do
     [ -n "$DEMO_WID" ] && break
     sleep 0.05
   done
+  if [ -n "$wine" ]; then demo_locate_client || { echo "no client area found" >&2; exit 1; }; fi
   demo_park_pointer
   demo_wait demo_main_window_shown || { echo "main window not shown" >&2; exit 1; }
   sleep 1
 
-  c0=$(cpu_ns "$DEMO_PID"); sleep 5; c1=$(cpu_ns "$DEMO_PID")
+  c0=$(cpu_ns "$DEMO_PID"); w0=$(wine_cpu_ns); sleep 5; c1=$(cpu_ns "$DEMO_PID"); w1=$(wine_cpu_ns)
   idle_main=$((c1 - c0))
+  wine_idle_main=$((w1 - w0))
 
   # Opening: from just before the click until its last frame.
   c0=$(cpu_ns "$DEMO_PID")
@@ -108,8 +154,9 @@ for ((run = 1; run <= runs; run++)); do
   demo_wait demo_dialog_shown FFC107 || echo "warning: dialog not seen" >&2
   sleep 0.5
 
-  c0=$(cpu_ns "$DEMO_PID"); sleep 5; c1=$(cpu_ns "$DEMO_PID")
+  c0=$(cpu_ns "$DEMO_PID"); w0=$(wine_cpu_ns); sleep 5; c1=$(cpu_ns "$DEMO_PID"); w1=$(wine_cpu_ns)
   idle_dialog=$((c1 - c0))
+  wine_idle_dialog=$((w1 - w0))
 
   c0=$(cpu_ns "$DEMO_PID")
   demo_click_dialog 0 1
@@ -122,10 +169,10 @@ for ((run = 1; run <= runs; run++)); do
 
   awk -v s="$start" -v f="$first" -v m="$main_ns" -v cf="$cpu_first" -v h="$hwm" \
       -v im="$idle_main" -v id="$idle_dialog" -v o="$opening" -v c="$closing" -v n="$frames" -v g="$gap" \
-      -v run="$run" 'BEGIN {
-    printf "run %d: first frame %.1f ms after launch (%.1f ms after main, CPU %.1f ms), peak RSS %d KiB, ", run, (f - s) / 1e6, (f - m) / 1e6, cf / 1e3, h
+      -v run="$run" -v wm="${wine_idle_main:-0}" -v wd="${wine_idle_dialog:-0}" 'BEGIN {
+    printf "run %d: first frame %.1f ms after launch (%.1f ms after main, CPU %s ms), peak RSS %d KiB, ", run, (f - s) / 1e6, (f - m) / 1e6, cf < 0 ? "n/a" : sprintf("%.1f", cf / 1e3), h
     printf "idle %.2f / %.2f ms per 5 s (main / dialog), opening %.1f ms CPU in %d frames (largest gap %.1f ms), closing %.1f ms CPU\n", im / 1e6, id / 1e6, o / 1e6, n, g, c / 1e6
-    printf "%.1f %.1f %.1f %d %.2f %.2f %.1f %d %.1f %.1f\n", (f - s) / 1e6, (f - m) / 1e6, cf / 1e3, h, im / 1e6, id / 1e6, o / 1e6, n, g, c / 1e6 > "/dev/stderr"
+    printf "%.1f %.1f %.1f %d %.2f %.2f %.1f %d %.1f %.1f %.2f %.2f\n", (f - s) / 1e6, (f - m) / 1e6, cf / 1e3, h, im / 1e6, id / 1e6, o / 1e6, n, g, c / 1e6, wm / 1e6, wd / 1e6 > "/dev/stderr"
   }' 2>>"$work/results"
 done
 
@@ -137,6 +184,10 @@ echo "  peak resident memory:           $(col 4) KiB"
 echo "  CPU for one opening (0.5 s):    $(col 7) ms; for its closing: $(col 10) ms"
 echo "  CPU over 5 s idle:              $(col 5) ms with the main window, $(col 6) ms with a dialog open"
 echo "  frames during the opening:      $(col 8), largest gap $(col 9) ms"
+if [ -n "$wine" ]; then
+  echo "  (Wine $(lumora_wine --version 2>/dev/null), $(lumora_pe_arch "$probe") build; CPU until the first frame is not read there)"
+  echo "  Wine's server and desktop over 5 s idle: $(col 11) ms with the main window, $(col 12) ms with a dialog open"
+fi
 
 [ "$clicks" -gt 0 ] || exit 0
 
@@ -144,7 +195,8 @@ echo "  frames during the opening:      $(col 8), largest gap $(col 9) ms"
 # xdotool process per batch, a short pause after each click so that most
 # land while something animates).
 echo
-demo_start "$build/demo/DemoLumora"
+demo_start "${launch[@]}" "$shipped"
+if [ -n "$wine" ]; then demo_locate_client || { echo "no client area found" >&2; exit 1; }; fi
 demo_park_pointer
 demo_wait demo_main_window_shown || { echo "main window not shown" >&2; exit 1; }
 # Warm: one dialog of each kind seen before the baseline is taken.
@@ -159,7 +211,7 @@ t0=$(date +%s)
 while [ "$done_clicks" -lt "$clicks" ]; do
   batch=()
   for ((i = 0; i < 50 && done_clicks < clicks; i++, done_clicks++)); do
-    batch+=(mousemove --window "$DEMO_WID" $((RANDOM % 343)) $((RANDOM % 552)) click 1 sleep 0.0$((RANDOM % 10)))
+    batch+=(mousemove --window "$DEMO_WID" $((DEMO_LEFT + RANDOM % 343)) $((DEMO_TOP + RANDOM % 552)) click 1 sleep 0.0$((RANDOM % 10)))
   done
   xdotool "${batch[@]}"
   kill -0 "$DEMO_PID" 2>/dev/null || { echo "endurance: DemoLumora died after $done_clicks clicks" >&2; exit 1; }

@@ -3,7 +3,6 @@
 # binutils-mingw-w64-i686):
 #
 #   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-w64-mingw32.cmake
-set(CMAKE_SYSTEM_PROCESSOR x86)
 set(LUMORA_MINGW_PREFIX i686-w64-mingw32)
-set(LUMORA_WINE_NAMES wine)
+set(CMAKE_SYSTEM_PROCESSOR x86)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

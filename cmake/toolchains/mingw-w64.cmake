@@ -1,6 +1,5 @@
-# The part of the mingw-w64 toolchain files that both architectures share;
-# the including file sets LUMORA_MINGW_PREFIX, CMAKE_SYSTEM_PROCESSOR and
-# LUMORA_WINE_NAMES first.
+# What both mingw-w64 cross toolchain files share; each sets
+# LUMORA_MINGW_PREFIX and CMAKE_SYSTEM_PROCESSOR, then includes this.
 #
 # The POSIX thread model gives std::thread and std::mutex; everything is
 # linked statically, so the programs need only Windows' own DLLs.
@@ -18,8 +17,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Windows programs run here under Wine: ctest starts each test through it.
-find_program(LUMORA_WINE NAMES ${LUMORA_WINE_NAMES} PATHS /usr/lib/wine NO_CACHE)
+# Windows programs run here under Wine: ctest starts each test through
+# scripts/wine-run.sh, which picks Wine's loader for the program's
+# architecture (Debian's "wine" starts the 32-bit one whenever wine32 is
+# installed) and keeps a Wine prefix of the build's own.
+find_program(LUMORA_WINE NAMES wine wine64 PATHS /usr/lib/wine NO_CACHE)
 if(LUMORA_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${LUMORA_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine-run.sh)
 endif()

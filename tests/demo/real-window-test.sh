@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
 # DemoLumora in a real window: starts it on a private Xvfb, drives it with
 # xdotool as a user would, and checks the captured pixels of every scenario.
-#   tests/demo/real-window-test.sh DEMOLUMORA [CAPTURE_DIR]
-# Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+#   tests/demo/real-window-test.sh [--wine PREFIX [--dpi N]] DEMOLUMORA [CAPTURE_DIR]
+# With --wine, DEMOLUMORA is the Windows build, run under Wine in PREFIX
+# (made on first use) at N dots per inch (default 96): the same checks at
+# the scale that gives, plus the client area's size in pixels and, at 2x,
+# the card's crisp edges.
+# Exits 77 (skipped) when Xvfb, xdotool, ImageMagick or Wine is missing.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+wine_prefix=""
+dpi=96
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --wine) wine_prefix="$2"; shift 2 ;;
+    --dpi) dpi="$2"; shift 2 ;;
+    *) break ;;
+  esac
+done
 demo="$1"
 export DEMO_SHOT_DIR="${2:-$(mktemp -d)}"
 mkdir -p "$DEMO_SHOT_DIR"
@@ -14,6 +27,30 @@ for tool in Xvfb xdotool import convert; do
 done
 source "$root/scripts/xvfb-common.sh"
 source "$root/scripts/demo-driver.sh"
+launch=("$demo")
+if [ -n "$wine_prefix" ]; then
+  source "$root/scripts/wine-common.sh"
+  arch="$(lumora_pe_arch "$demo")"
+  [ -x "$(lumora_wine_loader "$arch")" ] || { echo "skipped: no Wine for $arch programs"; exit 77; }
+  lumora_wine_prefix "$wine_prefix" "$arch" "$dpi" || exit 1
+  launch=("$WINELOADER" "$demo")
+  # Room for the window at 2x (a 686 x 1104 client area and its frame).
+  export LUMORA_XVFB_SCREEN=1600x1400x24
+  export DEMO_SCALE=$((dpi / 96)) DEMO_CLOSE_KEYS=alt+F4
+fi
+if [ -n "$wine_prefix" ]; then
+  lumora_on_exit lumora_wineserver\ -k
+  # Without a display the window cannot be made: one clear line, status 1.
+  echo "-- a start-up failure (no display): one message, exit status 1"
+  startup_err="$(env -u DISPLAY "${launch[@]}" 2>&1 >/dev/null)"
+  startup_rc=$?
+  if [ "$startup_rc" -ne 1 ] || [ "$(grep -c . <<<"$startup_err")" -ne 1 ] ||
+     ! grep -q '^DemoLumora: ' <<<"$startup_err"; then
+    echo "FAILED: start-up failure gave status $startup_rc and: $startup_err"
+    exit 1
+  fi
+  echo "   $startup_err"
+fi
 lumora_start_xvfb || { echo "skipped: no Xvfb could be started"; exit 77; }
 
 failures=0
@@ -40,8 +77,23 @@ dim_stays_single() {
   done
 }
 
-demo_start "$demo" || exit 1
+demo_start "${launch[@]}" || exit 1
 demo_focus
+if [ -n "$wine_prefix" ]; then
+  # Wine draws the window's frame: the client area starts where the first
+  # strip's pixels do, and spans 343 x 552 units at the scale the DPI gives.
+  step "client area: 343 x 552 units at $DEMO_SCALE device pixels per unit"
+  demo_locate_client || { fail "no strip pixels in the window"; exit 1; }
+  [ "$DEMO_CLIENT_WIDTH" -eq $((343 * DEMO_SCALE)) ] ||
+    fail "client area $DEMO_CLIENT_WIDTH pixels wide, not $((343 * DEMO_SCALE))"
+  [ "$DEMO_STRIPS_HEIGHT" -eq $((130 * DEMO_SCALE)) ] ||
+    fail "strips $DEMO_STRIPS_HEIGHT pixels high, not $((130 * DEMO_SCALE))"
+  # Below the strips the bare background runs down to the client's end: a
+  # column one unit wide, 422 units high.
+  below=$(($(demo_count EDF0F0 5 130 1 422) / DEMO_SCALE))
+  [ "$below" -eq $((422 * DEMO_SCALE)) ] ||
+    fail "client area $((DEMO_STRIPS_HEIGHT + below)) pixels high, not $((552 * DEMO_SCALE))"
+fi
 demo_park_pointer
 
 step "main window: strips, background, five tinted buttons in order"
@@ -104,6 +156,20 @@ expect "Warning again" demo_dialog_shown FFC107
 demo_click_dialog 0 1
 demo_park_pointer
 expect "Warning gone again" demo_main_window_shown
+
+if [ "$DEMO_SCALE" -eq 2 ]; then
+  step "at 2x the card's edges fall on whole pixels: crisp"
+  demo_click_main 0
+  demo_park_pointer
+  expect "Warning at 2x" demo_dialog_shown FFC107
+  # The card spans x 31.5 to 311.5 units: pixels 63 to 622.
+  { demo_pixel_is 31 300 474848 && demo_pixel_is 31.5 300 FFFFFF 0 &&
+    demo_pixel_is 311 300 FFFFFF 0 && demo_pixel_is 311.5 300 474848; } ||
+    fail "the card's edges are not crisp at 2x"
+  demo_click_dialog 0 1
+  demo_park_pointer
+  expect "Warning gone at 2x" demo_main_window_shown
+fi
 
 step "the program ends cleanly when asked"
 demo_stop
