@@ -83,7 +83,9 @@ if [ -n "$wine_prefix" ]; then
   # Wine draws the window's frame: the client area starts where the first
   # strip's pixels do, and spans 343 x 552 units at the scale the DPI gives.
   step "client area: 343 x 552 units at $DEMO_SCALE device pixels per unit"
-  demo_locate_client || { fail "no strip pixels in the window"; exit 1; }
+  # Direct2D's first frame under Wine waits for its OpenGL device (shaders
+  # compiled on the processor by Mesa's llvmpipe): seconds on a busy machine.
+  DEMO_WAIT=30 demo_locate_client || { fail "no strip pixels in the window"; exit 1; }
   [ "$DEMO_CLIENT_WIDTH" -eq $((343 * DEMO_SCALE)) ] ||
     fail "client area $DEMO_CLIENT_WIDTH pixels wide, not $((343 * DEMO_SCALE))"
   [ "$DEMO_STRIPS_HEIGHT" -eq $((130 * DEMO_SCALE)) ] ||

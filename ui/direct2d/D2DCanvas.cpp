@@ -78,26 +78,44 @@ std::size_t TGeometryCache::Hash(const TKey& AKey, const std::vector<TPathPoint>
   return h;
 }
 
-ID2D1PathGeometry* TGeometryCache::Find(const TKey& AKey, const std::vector<TPathPoint>& APoints,
-                                        std::size_t AHash) {
+TGeometryCache::TGeometry* TGeometryCache::Find(const TKey& AKey,
+                                                const std::vector<TPathPoint>& APoints,
+                                                std::size_t AHash) {
   for (TEntry& e : FEntries)
     if (e.Hash == AHash && e.Key == AKey && e.Points == APoints) {
       e.LastUse = ++FClock;
-      return e.Geometry.Get();
+      return &e.Geometry;
     }
   return nullptr;
 }
 
-ID2D1PathGeometry* TGeometryCache::Add(const TKey& AKey, const std::vector<TPathPoint>& APoints,
-                                       std::size_t AHash, ComPtr<ID2D1PathGeometry> AGeometry) {
+TGeometryCache::TGeometry* TGeometryCache::Add(const TKey& AKey,
+                                               const std::vector<TPathPoint>& APoints,
+                                               std::size_t AHash, ComPtr<ID2D1PathGeometry> AFill) {
   if (FEntries.size() >= kCapacity) {
     auto oldest = std::min_element(FEntries.begin(), FEntries.end(),
                                    [](const TEntry& a, const TEntry& b) { return a.LastUse < b.LastUse; });
     *oldest = std::move(FEntries.back());
     FEntries.pop_back();
   }
-  FEntries.push_back({AKey, APoints, AHash, std::move(AGeometry), ++FClock});
-  return FEntries.back().Geometry.Get();
+  FEntries.push_back({AKey, APoints, AHash, {std::move(AFill), nullptr}, ++FClock});
+  return &FEntries.back().Geometry;
+}
+
+ID2D1PathGeometry* TGeometryCache::Outline(TGeometry& AGeometry) {
+  if (!AGeometry.Outline) {
+    // A twentieth of a unit from the curves: a tenth of a pixel at 2x.
+    constexpr float kTolerance = 0.05f;
+    ComPtr<ID2D1PathGeometry> outline;
+    ComPtr<ID2D1GeometrySink> sink;
+    if (TFactories::Instance().D2D()->CreatePathGeometry(&outline) < 0 || outline->Open(&sink) < 0 ||
+        AGeometry.Fill->Simplify(D2D1_GEOMETRY_SIMPLIFICATION_OPTION_LINES, nullptr, kTolerance,
+                                 sink.Get()) < 0 ||
+        sink->Close() < 0)
+      return nullptr;
+    AGeometry.Outline = std::move(outline);
+  }
+  return AGeometry.Outline.Get();
 }
 
 ID2D1StrokeStyle* TGeometryCache::RoundJoin() {
@@ -241,14 +259,14 @@ void TD2DCanvas::DrawRect(const TRectF& ARect, float AXRadius, float AYRadius, T
   }
 }
 
-ID2D1PathGeometry* TD2DCanvas::PathGeometry(const TPathData& APath, const TRectF& ADest) {
+TGeometryCache::TGeometry* TD2DCanvas::PathGeometry(const TPathData& APath, const TRectF& ADest) {
   const TRectF bounds = APath.GetBounds();
   if (APath.IsEmpty() || ADest.IsEmpty() || bounds.IsEmpty()) return nullptr;
   const TGeometryCache::TKey key{ADest.Width(), ADest.Height()};
   const std::vector<TPathPoint>& points = APath.Points();
   const std::size_t hash = TGeometryCache::Hash(key, points);
   TGeometryCache& cache = TGeometryCache::Instance();
-  if (ID2D1PathGeometry* cached = cache.Find(key, points, hash)) return cached;
+  if (TGeometryCache::TGeometry* cached = cache.Find(key, points, hash)) return cached;
 
   ComPtr<ID2D1PathGeometry> geometry;
   ComPtr<ID2D1GeometrySink> sink;
@@ -289,11 +307,11 @@ ID2D1PathGeometry* TD2DCanvas::PathGeometry(const TPathData& APath, const TRectF
 void TD2DCanvas::FillPath(const TPathData& APath, const TRectF& ADest, TAlphaColor AColor,
                           float AOpacity) {
   if (AOpacity <= 0 || (AColor >> 24) == 0) return;
-  ID2D1PathGeometry* geometry = PathGeometry(APath, ADest);
+  TGeometryCache::TGeometry* geometry = PathGeometry(APath, ADest);
   if (!geometry) return;
   SetBrush(AColor, AOpacity);
   ApplyTransform(ADest.Left, ADest.Top);
-  FTarget->FillGeometry(geometry, FBrush);
+  FTarget->FillGeometry(geometry->Fill.Get(), FBrush);
   ApplyTransform();
 }
 
@@ -302,8 +320,9 @@ void TD2DCanvas::DrawPath(const TPathData& APath, const TRectF& ADest, const TSt
   if (AStroke.Kind == TBrushKind::None || AStroke.Thickness <= 0 || AOpacity <= 0 ||
       (AStroke.Color >> 24) == 0)
     return;
-  ID2D1PathGeometry* geometry = PathGeometry(APath, ADest);
-  if (!geometry) return;
+  TGeometryCache::TGeometry* geometry = PathGeometry(APath, ADest);
+  ID2D1PathGeometry* outline = geometry ? TGeometryCache::Outline(*geometry) : nullptr;
+  if (!outline) return;
   SetBrush(AStroke.Color, AOpacity);
   // Flat caps and round joins never reach beyond half the width outside
   // the path's bounds. A rasteriser that mitres anyway (Wine's) must not
@@ -314,8 +333,7 @@ void TD2DCanvas::DrawPath(const TPathData& APath, const TRectF& ADest, const TSt
                                 ADest.Bottom + half},
                                D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
   ApplyTransform(ADest.Left, ADest.Top);
-  FTarget->DrawGeometry(geometry, FBrush, AStroke.Thickness,
-                        TGeometryCache::Instance().RoundJoin());
+  FTarget->DrawGeometry(outline, FBrush, AStroke.Thickness, TGeometryCache::Instance().RoundJoin());
   ApplyTransform();
   FTarget->PopAxisAlignedClip();
 }

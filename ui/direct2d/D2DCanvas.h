@@ -22,16 +22,25 @@ class TGeometryCache {
     float Width, Height;  // destination size in units: the path is stretched onto it
     friend bool operator==(const TKey&, const TKey&) = default;
   };
+  struct TGeometry {
+    ComPtr<ID2D1PathGeometry> Fill;
+    // The outline to stroke: the figures flattened into fine lines, made
+    // at the first stroke. Wine's Direct2D strokes curves wrong (segments
+    // missing, stray lines) and lines right; on Windows a polyline this
+    // fine strokes the same as the curves.
+    ComPtr<ID2D1PathGeometry> Outline;
+  };
 
   static TGeometryCache& Instance();
 
   static std::size_t Hash(const TKey& AKey, const std::vector<TPathPoint>& APoints);
   // The cached geometry of these points under AKey, or nullptr.
-  ID2D1PathGeometry* Find(const TKey& AKey, const std::vector<TPathPoint>& APoints,
-                          std::size_t AHash);
+  TGeometry* Find(const TKey& AKey, const std::vector<TPathPoint>& APoints, std::size_t AHash);
   // Keeps the geometry; evicts the least recently used one when full.
-  ID2D1PathGeometry* Add(const TKey& AKey, const std::vector<TPathPoint>& APoints,
-                         std::size_t AHash, ComPtr<ID2D1PathGeometry> AGeometry);
+  TGeometry* Add(const TKey& AKey, const std::vector<TPathPoint>& APoints, std::size_t AHash,
+                 ComPtr<ID2D1PathGeometry> AFill);
+  // AGeometry's outline, made on first use; nullptr if Direct2D refuses.
+  static ID2D1PathGeometry* Outline(TGeometry& AGeometry);
   // Round joins, as the Linux painter strokes paths.
   ID2D1StrokeStyle* RoundJoin();
   void Clear();
@@ -42,7 +51,7 @@ class TGeometryCache {
     TKey Key;
     std::vector<TPathPoint> Points;
     std::size_t Hash;
-    ComPtr<ID2D1PathGeometry> Geometry;
+    TGeometry Geometry;
     std::uint64_t LastUse;
   };
   // Enough for every icon of several open dialogs; growth animations make
@@ -105,7 +114,7 @@ class TD2DCanvas final : public TCanvas {
                                                    float AYRadius, TCorners ACorners);
   // The path stretched onto a destination of ADest's size at the origin,
   // from the cache; nullptr when the path or the destination has no area.
-  static ID2D1PathGeometry* PathGeometry(const TPathData& APath, const TRectF& ADest);
+  static TGeometryCache::TGeometry* PathGeometry(const TPathData& APath, const TRectF& ADest);
 
   ID2D1RenderTarget* FTarget;
   ID2D1SolidColorBrush* FBrush;

@@ -6,18 +6,21 @@
 
 namespace ui::paint {
 
-// The window's render target presents a back buffer that keeps the whole
-// last frame: a paint redraws the form's dirty area into the back buffer
-// and copies all of it to the window. What the window shows then never
-// depends on whether the swap chain kept its contents (drivers, remote
-// sessions and Wine differ there), and a lost device just repaints all.
+// A paint redraws the form's dirty area into a back buffer that keeps the
+// whole last frame, then copies that area of it into the window's device
+// context through a DC render target. The window's pixels are then the
+// system's, as a GDI program's are: it keeps them while they show and asks
+// for what it lost (WM_PAINT's update region, which the host passes on),
+// and nothing depends on a swap chain keeping its contents (drivers,
+// remote sessions and Wine differ there; Wine shows a new swap chain's
+// first frames not at all). A lost device repaints all.
 struct TWindowPainter::TImpl {
   HWND Window = nullptr;
   int Width = 0;  // client size in device pixels
   int Height = 0;
   float Scale = 0;  // of the frame in the back buffer
   bool Whole = true;  // the back buffer does not hold a whole frame
-  ComPtr<ID2D1HwndRenderTarget> Target;
+  ComPtr<ID2D1DCRenderTarget> Target;
   ComPtr<ID2D1BitmapRenderTarget> Back;
   ComPtr<ID2D1Bitmap> BackBitmap;
   ComPtr<ID2D1SolidColorBrush> Brush;
@@ -35,21 +38,21 @@ struct TWindowPainter::TImpl {
     ReleaseBack();
     Target.Reset();
   }
-  // Throws when Direct2D refuses.
-  void Make() {
+  // Makes what is missing. Throws when Direct2D refuses.
+  void Make(HDC ADc) {
     if (!Target) {
       // 96 DPI: one device-independent pixel is one device pixel, and the
-      // canvas applies the form's scale itself. Presenting keeps to the
-      // display's refresh (Wine presents nothing when told not to wait).
+      // canvas applies the form's scale itself.
       const D2D1_RENDER_TARGET_PROPERTIES properties{
           D2D1_RENDER_TARGET_TYPE_DEFAULT, {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE},
           96, 96, D2D1_RENDER_TARGET_USAGE_NONE, D2D1_FEATURE_LEVEL_DEFAULT};
-      const D2D1_HWND_RENDER_TARGET_PROPERTIES window{Window, PixelSize(),
-                                                      D2D1_PRESENT_OPTIONS_NONE};
-      Check(TFactories::Instance().D2D()->CreateHwndRenderTarget(&properties, &window, &Target),
-            "ID2D1Factory::CreateHwndRenderTarget");
+      Check(TFactories::Instance().D2D()->CreateDCRenderTarget(&properties, &Target),
+            "ID2D1Factory::CreateDCRenderTarget");
     }
     if (!Back) {
+      // The target makes resources for the device it is bound to.
+      const RECT client{0, 0, Width, Height};
+      Check(Target->BindDC(ADc, &client), "ID2D1DCRenderTarget::BindDC");
       const D2D1_SIZE_U pixels = PixelSize();
       const D2D1_SIZE_F size{static_cast<float>(pixels.width), static_cast<float>(pixels.height)};
       Check(Target->CreateCompatibleRenderTarget(&size, &pixels, nullptr,
@@ -79,9 +82,15 @@ TWindowPainter::~TWindowPainter() = default;
 void TWindowPainter::Paint(TForm& AForm, float AScale, const TRectF& AArea) {
   TImpl& p = *FImpl;
   if (p.Width <= 0 || p.Height <= 0 || !(AScale > 0)) return;  // minimised
+  struct TWindowDc {
+    HWND Window;
+    HDC Dc;
+    ~TWindowDc() { ReleaseDC(Window, Dc); }
+  } dc{p.Window, GetDC(p.Window)};
+  if (!dc.Dc) throw std::runtime_error("GetDC failed");
   // A device lost in either step costs one more try on new targets.
   for (int attempt = 0;; ++attempt) {
-    p.Make();
+    p.Make(dc.Dc);
     // 1. The dirty area into the back buffer; all of the form when the
     //    buffer is new or the scale changed.
     const bool whole = p.Whole || AScale != p.Scale;
@@ -92,12 +101,20 @@ void TWindowPainter::Paint(TForm& AForm, float AScale, const TRectF& AArea) {
     if (result >= 0) {
       p.Whole = false;
       p.Scale = AScale;
-      // 2. The whole frame to the window, pixel for pixel.
-      p.Target->BeginDraw();
-      p.Target->SetTransform({1, 0, 0, 1, 0, 0});
-      p.Target->DrawBitmap(p.BackBitmap.Get(), nullptr, 1.0f,
-                           D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
-      result = p.Target->EndDraw();
+      // 2. The same area into the window, pixel for pixel.
+      const RECT window{static_cast<LONG>(area.left), static_cast<LONG>(area.top),
+                        static_cast<LONG>(area.right), static_cast<LONG>(area.bottom)};
+      const float w = static_cast<float>(area.right - area.left);
+      const float h = static_cast<float>(area.bottom - area.top);
+      const D2D1_RECT_F from{static_cast<float>(area.left), static_cast<float>(area.top),
+                             static_cast<float>(area.right), static_cast<float>(area.bottom)};
+      if (w > 0 && h > 0 && (result = p.Target->BindDC(dc.Dc, &window)) >= 0) {
+        p.Target->BeginDraw();
+        p.Target->SetTransform({1, 0, 0, 1, 0, 0});
+        p.Target->DrawBitmap(p.BackBitmap.Get(), {0, 0, w, h}, 1.0f,
+                             D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, &from);
+        result = p.Target->EndDraw();
+      }
     }
     if (result == kRecreateTarget && attempt == 0) {
       p.Release();
@@ -113,9 +130,8 @@ void TWindowPainter::Resize(int AWidth, int AHeight) {
   if (AWidth == p.Width && AHeight == p.Height) return;
   p.Width = AWidth;
   p.Height = AHeight;
+  // The DC target is bound at the new size on the next paint.
   p.ReleaseBack();
-  // The window's target keeps its device; one that cannot resize is made anew.
-  if (p.Target && p.Target->Resize(p.PixelSize()) < 0) p.Release();
 }
 
 }  // namespace ui::paint

@@ -23,11 +23,12 @@ class TWindowPainter {  // one per native window
 
   // Paints AArea (units, the form's dirty area) of the form at AScale device
   // pixels per unit into the window's client area and presents it;
-  // recreates a lost device itself. Only what lies in AArea is painted
-  // again; the rest of the window keeps its pixels, which live in a
-  // retained back buffer, so the window shows a whole frame whatever the
-  // swap chain kept. Validates nothing: call it from WM_PAINT between
-  // BeginPaint and EndPaint.
+  // recreates a lost device itself. Only what lies in AArea changes on
+  // screen: the painter keeps the whole frame in a back buffer and copies
+  // that area of it into the window's device context, so AArea must also
+  // cover what the system asks to have repainted (WM_PAINT's update
+  // region). Validates nothing: call it from WM_PAINT between BeginPaint
+  // and EndPaint.
   void Paint(TForm& AForm, float AScale, const TRectF& AArea);
   // New client size in device pixels (WM_SIZE). The next Paint repaints
   // the whole form, whatever area it is given.
