@@ -14,6 +14,7 @@
 
 #include "ui/core/PathData.h"
 #include "ui/cairo/TextEngine.h"
+#include "ui/paint/PainterSupport.h"
 
 namespace ui::paint {
 
@@ -24,10 +25,6 @@ constexpr double kKappa = 0.5522847498307936;
 
 // Masks beyond this many device pixels are not worth keeping.
 constexpr double kMaxMaskPixels = 1024.0 * 1024.0;
-
-void HashMix(std::size_t& ASeed, std::size_t AValue) {
-  ASeed ^= AValue + 0x9E3779B97F4A7C15ull + (ASeed << 6) + (ASeed >> 2);
-}
 
 void SetupStroke(cairo_t* ACairo, float AThickness) {
   cairo_set_line_width(ACairo, AThickness);

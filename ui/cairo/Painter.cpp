@@ -7,9 +7,9 @@
 #include <cmath>
 #include <memory>
 
-#include "ui/core/PlatformServices.h"
 #include "ui/cairo/CairoCanvas.h"
 #include "ui/cairo/TextEngine.h"
+#include "ui/paint/PainterSupport.h"
 
 namespace ui::paint {
 
@@ -63,25 +63,12 @@ TTarget& Target() {
   return target;
 }
 
-std::weak_ptr<ITextLayoutService>& InstalledService() {
-  static std::weak_ptr<ITextLayoutService> service;
-  return service;
-}
-
 }  // namespace
 
-void Install() {
-  auto service = std::make_shared<TPangoTextService>();
-  InstalledService() = service;
-  TPlatformServices::Current().AddPlatformService<ITextLayoutService>(service);
-}
+void Install() { RegisterTextService(std::make_shared<TPangoTextService>()); }
 
 void Shutdown() {
-  auto& services = TPlatformServices::Current();
-  if (auto ours = InstalledService().lock();
-      ours && services.GetPlatformService<ITextLayoutService>() == ours)
-    services.RemovePlatformService<ITextLayoutService>();
-  InstalledService().reset();
+  UnregisterTextService();
   // Our own objects go first: the font map and fontconfig must see no
   // layout, context or surface still holding a font.
   Target().Release();
@@ -117,16 +104,10 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
     return;
   }
 
-  // 1. The area to repaint, widened to whole device pixels so that edges of
-  //    the repainted patch are not blended twice.
-  int x0 = 0, y0 = 0, x1 = AWidth, y1 = AHeight;
-  if (AClip) {
-    x0 = std::max(x0, static_cast<int>(std::floor(AClip->Left * AScale)));
-    y0 = std::max(y0, static_cast<int>(std::floor(AClip->Top * AScale)));
-    x1 = std::min(x1, static_cast<int>(std::ceil(AClip->Right * AScale)));
-    y1 = std::min(y1, static_cast<int>(std::ceil(AClip->Bottom * AScale)));
-    if (x1 <= x0 || y1 <= y0) return;
-  }
+  // 1. The area to repaint, on whole device pixels.
+  const TPixelBox box = RepaintBox(AClip, AScale, AWidth, AHeight);
+  if (box.IsEmpty()) return;
+  const int x0 = box.X0, y0 = box.Y0, x1 = box.X1, y1 = box.Y1;
 
   cairo_save(cr);
   if (AClip) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "ui/cairo/Utf.h"
+#include "ui/paint/PainterSupport.h"
 
 namespace ui::paint {
 
@@ -35,10 +36,6 @@ double AlignFactor(TTextAlign AAlign) {
     case TTextAlign::Trailing: return 1;
   }
   return 0;
-}
-
-void HashMix(std::size_t& ASeed, std::size_t AValue) {
-  ASeed ^= AValue + 0x9E3779B97F4A7C15ull + (ASeed << 6) + (ASeed >> 2);
 }
 
 }  // namespace

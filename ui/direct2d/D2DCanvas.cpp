@@ -13,10 +13,6 @@ namespace {
 // Distance of a cubic's control points from the corner for a quarter ellipse.
 constexpr float kKappa = 0.5522847498307936f;
 
-void HashMix(std::size_t& ASeed, std::size_t AValue) {
-  ASeed ^= AValue + 0x9E3779B97F4A7C15ull + (ASeed << 6) + (ASeed >> 2);
-}
-
 D2D1_RECT_F RectF(const TRectF& ARect) { return {ARect.Left, ARect.Top, ARect.Right, ARect.Bottom}; }
 
 // Figures are begun at their first segment: a sub-path that is only a
@@ -346,19 +342,18 @@ void TD2DCanvas::FillText(const TRectF& ARect, std::u16string_view AText,
 // ---------------------------------------------------------------- forms
 
 void PaintFormArea(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, TForm& AForm,
-                   float AScale, const D2D1_RECT_U& AArea) {
+                   float AScale, const TPixelBox& AArea) {
   // 1. Only the area, on whole device pixels: nothing outside is touched.
   ATarget->SetTransform({1, 0, 0, 1, 0, 0});
-  ATarget->PushAxisAlignedClip({static_cast<float>(AArea.left), static_cast<float>(AArea.top),
-                                static_cast<float>(AArea.right), static_cast<float>(AArea.bottom)},
+  ATarget->PushAxisAlignedClip({static_cast<float>(AArea.X0), static_cast<float>(AArea.Y0),
+                                static_cast<float>(AArea.X1), static_cast<float>(AArea.Y1)},
                                D2D1_ANTIALIAS_MODE_ALIASED);
   // 2. A form whose fill lets the target through must not show the last
   //    frame beneath it.
   if ((AForm.PaintedFill() >> 24) != 0xFF) ATarget->Clear({0, 0, 0, 0});
   // 3. Background and tree, in units.
   {
-    const TRectF clip{AArea.left / AScale, AArea.top / AScale, AArea.right / AScale,
-                      AArea.bottom / AScale};
+    const TRectF clip{AArea.X0 / AScale, AArea.Y0 / AScale, AArea.X1 / AScale, AArea.Y1 / AScale};
     TD2DCanvas canvas(ATarget, ABrush, AScale, clip);
     AForm.PaintTo(canvas);
   }
@@ -366,19 +361,5 @@ void PaintFormArea(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, TFo
   ATarget->PopAxisAlignedClip();
 }
 
-D2D1_RECT_U DeviceArea(const TRectF* AClip, float AScale, int AWidth, int AHeight) {
-  // Widened to whole device pixels, so that edges of the repainted patch
-  // are not blended twice.
-  int x0 = 0, y0 = 0, x1 = AWidth, y1 = AHeight;
-  if (AClip) {
-    x0 = std::max(x0, static_cast<int>(std::floor(AClip->Left * AScale)));
-    y0 = std::max(y0, static_cast<int>(std::floor(AClip->Top * AScale)));
-    x1 = std::min(x1, static_cast<int>(std::ceil(AClip->Right * AScale)));
-    y1 = std::min(y1, static_cast<int>(std::ceil(AClip->Bottom * AScale)));
-  }
-  if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
-  return {static_cast<UINT32>(x0), static_cast<UINT32>(y0), static_cast<UINT32>(x1),
-          static_cast<UINT32>(y1)};
-}
 
 }  // namespace ui::paint

@@ -10,6 +10,7 @@
 #include "ui/core/Form.h"
 #include "ui/core/PathData.h"
 #include "ui/direct2d/Factories.h"
+#include "ui/paint/PainterSupport.h"
 
 namespace ui::paint {
 
@@ -123,12 +124,9 @@ class TD2DCanvas final : public TCanvas {
   std::vector<TState> FSaved;
 };
 
-// The device pixels of AClip (units; the whole AWidth x AHeight if null),
-// widened to whole pixels; empty when nothing of it is inside.
-D2D1_RECT_U DeviceArea(const TRectF* AClip, float AScale, int AWidth, int AHeight);
 // Paints AArea of the form between the target's BeginDraw and EndDraw:
 // clipped to it, cleared first where the form's fill is not opaque.
 void PaintFormArea(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, TForm& AForm,
-                   float AScale, const D2D1_RECT_U& AArea);
+                   float AScale, const TPixelBox& AArea);
 
 }  // namespace ui::paint

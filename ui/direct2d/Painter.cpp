@@ -4,7 +4,6 @@
 #include <exception>
 #include <memory>
 
-#include "ui/core/PlatformServices.h"
 #include "ui/core/Utf.h"
 #include "ui/direct2d/D2DCanvas.h"
 #include "ui/direct2d/TextEngine.h"
@@ -69,25 +68,12 @@ TTarget& Target() {
   return target;
 }
 
-std::weak_ptr<ITextLayoutService>& InstalledService() {
-  static std::weak_ptr<ITextLayoutService> service;
-  return service;
-}
-
 }  // namespace
 
-void Install() {
-  auto service = std::make_shared<TDirectWriteTextService>();
-  InstalledService() = service;
-  TPlatformServices::Current().AddPlatformService<ITextLayoutService>(service);
-}
+void Install() { RegisterTextService(std::make_shared<TDirectWriteTextService>()); }
 
 void Shutdown() {
-  auto& services = TPlatformServices::Current();
-  if (auto ours = InstalledService().lock();
-      ours && services.GetPlatformService<ITextLayoutService>() == ours)
-    services.RemovePlatformService<ITextLayoutService>();
-  InstalledService().reset();
+  UnregisterTextService();
   // Everything made from the factories goes before them.
   Target().Release();
   TGeometryCache::Instance().Clear();
@@ -100,8 +86,8 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
   // Both layouts are the same 32-bit words here: the target's premultiplied
   // BGRA, whose top byte an RGB24 reader ignores.
   if (!APixels || AWidth <= 0 || AHeight <= 0 || !(AScale > 0)) return;
-  const D2D1_RECT_U area = DeviceArea(AClip, AScale, AWidth, AHeight);
-  if (area.right <= area.left) return;
+  const TPixelBox area = RepaintBox(AClip, AScale, AWidth, AHeight);
+  if (area.IsEmpty()) return;
   try {
     // 1. Draw; a lost device costs one more try on a new target.
     for (int attempt = 0;; ++attempt) {
@@ -117,9 +103,7 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
       break;
     }
     // 2. The repainted area out into the caller's pixels.
-    const WICRect rect{static_cast<INT>(area.left), static_cast<INT>(area.top),
-                       static_cast<INT>(area.right - area.left),
-                       static_cast<INT>(area.bottom - area.top)};
+    const WICRect rect{area.X0, area.Y0, area.X1 - area.X0, area.Y1 - area.Y0};
     ComPtr<IWICBitmapLock> lock;
     Check(Target().Bitmap->Lock(&rect, WICBitmapLockRead, &lock), "IWICBitmap::Lock");
     UINT stride = 0, size = 0;

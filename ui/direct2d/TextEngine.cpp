@@ -6,6 +6,7 @@
 
 #include "ui/core/Style.h"
 #include "ui/core/Utf.h"
+#include "ui/paint/PainterSupport.h"
 
 namespace ui::paint {
 
@@ -32,10 +33,6 @@ float AlignFactor(TTextAlign AAlign) {
     case TTextAlign::Trailing: return 1;
   }
   return 0;
-}
-
-void HashMix(std::size_t& ASeed, std::size_t AValue) {
-  ASeed ^= AValue + 0x9E3779B97F4A7C15ull + (ASeed << 6) + (ASeed >> 2);
 }
 
 const WCHAR* Wide(const std::u16string& AText) { return reinterpret_cast<const WCHAR*>(AText.c_str()); }

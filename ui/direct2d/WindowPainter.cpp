@@ -94,21 +94,20 @@ void TWindowPainter::Paint(TForm& AForm, float AScale, const TRectF& AArea) {
     // 1. The dirty area into the back buffer; all of the form when the
     //    buffer is new or the scale changed.
     const bool whole = p.Whole || AScale != p.Scale;
-    const D2D1_RECT_U area = DeviceArea(whole ? nullptr : &AArea, AScale, p.Width, p.Height);
+    const TPixelBox area = RepaintBox(whole ? nullptr : &AArea, AScale, p.Width, p.Height);
     p.Back->BeginDraw();
-    if (area.right > area.left) PaintFormArea(p.Back.Get(), p.Brush.Get(), AForm, AScale, area);
+    if (!area.IsEmpty()) PaintFormArea(p.Back.Get(), p.Brush.Get(), AForm, AScale, area);
     HRESULT result = p.Back->EndDraw();
     if (result >= 0) {
       p.Whole = false;
       p.Scale = AScale;
       // 2. The same area into the window, pixel for pixel.
-      const RECT window{static_cast<LONG>(area.left), static_cast<LONG>(area.top),
-                        static_cast<LONG>(area.right), static_cast<LONG>(area.bottom)};
-      const float w = static_cast<float>(area.right - area.left);
-      const float h = static_cast<float>(area.bottom - area.top);
-      const D2D1_RECT_F from{static_cast<float>(area.left), static_cast<float>(area.top),
-                             static_cast<float>(area.right), static_cast<float>(area.bottom)};
-      if (w > 0 && h > 0 && (result = p.Target->BindDC(dc.Dc, &window)) >= 0) {
+      const RECT window{area.X0, area.Y0, area.X1, area.Y1};
+      const float w = static_cast<float>(area.X1 - area.X0);
+      const float h = static_cast<float>(area.Y1 - area.Y0);
+      const D2D1_RECT_F from{static_cast<float>(area.X0), static_cast<float>(area.Y0),
+                             static_cast<float>(area.X1), static_cast<float>(area.Y1)};
+      if (!area.IsEmpty() && (result = p.Target->BindDC(dc.Dc, &window)) >= 0) {
         p.Target->BeginDraw();
         p.Target->SetTransform({1, 0, 0, 1, 0, 0});
         p.Target->DrawBitmap(p.BackBitmap.Get(), {0, 0, w, h}, 1.0f,

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/core/PlatformServices.h"
+#include "ui/paint/PainterSupport.h"
+
 namespace ui::paint {
 
 namespace {
@@ -16,7 +19,36 @@ int DevicePixels(float AUnits, float AScale) {
   return std::max(0, static_cast<int>(std::ceil(AUnits * AScale - 1e-3f)));
 }
 
+std::weak_ptr<ITextLayoutService>& InstalledService() {
+  static std::weak_ptr<ITextLayoutService> service;
+  return service;
+}
+
 }  // namespace
+
+TPixelBox RepaintBox(const TRectF* AClip, float AScale, int AWidth, int AHeight) {
+  TPixelBox box{0, 0, AWidth, AHeight};
+  if (AClip) {
+    box.X0 = std::max(box.X0, static_cast<int>(std::floor(AClip->Left * AScale)));
+    box.Y0 = std::max(box.Y0, static_cast<int>(std::floor(AClip->Top * AScale)));
+    box.X1 = std::min(box.X1, static_cast<int>(std::ceil(AClip->Right * AScale)));
+    box.Y1 = std::min(box.Y1, static_cast<int>(std::ceil(AClip->Bottom * AScale)));
+  }
+  return box;
+}
+
+void RegisterTextService(std::shared_ptr<ITextLayoutService> AService) {
+  InstalledService() = AService;
+  TPlatformServices::Current().AddPlatformService<ITextLayoutService>(std::move(AService));
+}
+
+void UnregisterTextService() {
+  auto& services = TPlatformServices::Current();
+  if (auto ours = InstalledService().lock();
+      ours && services.GetPlatformService<ITextLayoutService>() == ours)
+    services.RemovePlatformService<ITextLayoutService>();
+  InstalledService().reset();
+}
 
 void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride, float AScale,
                const TRectF* AClip) {
