@@ -38,8 +38,8 @@ if [ -n "$wine_prefix" ]; then
   export LUMORA_XVFB_SCREEN=1600x1400x24
   export DEMO_SCALE=$((dpi / 96)) DEMO_CLOSE_KEYS=alt+F4
   # Direct2D under Wine draws through OpenGL on a software rasteriser: the
-  # first frame and the first use of each drawing operation take seconds
-  # while shaders compile.
+  # first frame waits seconds for its device, and on a busy machine every
+  # frame takes a good part of a second.
   export DEMO_WAIT="${DEMO_WAIT:-30}"
 fi
 if [ -n "$wine_prefix" ]; then
