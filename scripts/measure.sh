@@ -36,6 +36,7 @@ clicks="${3:-2000}"
 launch=()
 exe=""
 burst_wait=5
+settle=1  # seconds between the first frame and the idle measurement
 if [ -n "$wine" ]; then
   source "$root/scripts/wine-common.sh"
   arch="$(lumora_wine_test_arch)"
@@ -45,6 +46,7 @@ if [ -n "$wine" ]; then
   fi
   exe=".exe"
   burst_wait=30
+  settle=3  # Direct3D under Wine finishes its start-up work after the first frame
   export DEMO_WAIT=30
 elif [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -146,7 +148,7 @@ for ((run = 1; run <= runs; run++)); do
   if [ -n "$wine" ]; then demo_locate_client || { echo "no client area found" >&2; exit 1; }; fi
   demo_park_pointer
   demo_wait demo_main_window_shown || { echo "main window not shown" >&2; exit 1; }
-  sleep 1
+  sleep "$settle"
 
   c0=$(cpu_ns "$DEMO_PID"); w0=$(wine_cpu_ns); sleep 5; c1=$(cpu_ns "$DEMO_PID"); w1=$(wine_cpu_ns)
   idle_main=$((c1 - c0))
