@@ -39,13 +39,13 @@ struct TWindowPainter::TImpl {
   void Make() {
     if (!Target) {
       // 96 DPI: one device-independent pixel is one device pixel, and the
-      // canvas applies the form's scale itself. The host paces frames, so
-      // presenting does not wait for the display's refresh.
+      // canvas applies the form's scale itself. Presenting keeps to the
+      // display's refresh (Wine presents nothing when told not to wait).
       const D2D1_RENDER_TARGET_PROPERTIES properties{
           D2D1_RENDER_TARGET_TYPE_DEFAULT, {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE},
           96, 96, D2D1_RENDER_TARGET_USAGE_NONE, D2D1_FEATURE_LEVEL_DEFAULT};
       const D2D1_HWND_RENDER_TARGET_PROPERTIES window{Window, PixelSize(),
-                                                      D2D1_PRESENT_OPTIONS_IMMEDIATELY};
+                                                      D2D1_PRESENT_OPTIONS_NONE};
       Check(TFactories::Instance().D2D()->CreateHwndRenderTarget(&properties, &window, &Target),
             "ID2D1Factory::CreateHwndRenderTarget");
     }
