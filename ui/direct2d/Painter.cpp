@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ui/core/PlatformServices.h"
+#include "ui/core/Style.h"
 #include "ui/core/Utf.h"
 #include "ui/direct2d/D2DCanvas.h"
 #include "ui/direct2d/TextEngine.h"
@@ -77,6 +78,8 @@ std::weak_ptr<ITextLayoutService>& InstalledService() {
 }  // namespace
 
 void Install() {
+  // The Windows style's font first.
+  Style().UIFontFamily = "Segoe UI, Open Sans, Noto Sans, DejaVu Sans";
   auto service = std::make_shared<TDirectWriteTextService>();
   InstalledService() = service;
   TPlatformServices::Current().AddPlatformService<ITextLayoutService>(service);
