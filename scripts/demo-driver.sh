@@ -123,7 +123,8 @@ demo_count() {
   local p box
   read -r -a p < <(demo_at "$2" "$3")
   box=$(awk -v w="$4" -v h="$5" -v s="$DEMO_SCALE" 'BEGIN { printf "%dx%d", int(w * s), int(h * s) }')
-  convert "${6:-$DEMO_SHOT}" -crop "$box+${p[0]}+${p[1]}" +repage txt:- | grep -ci "#$1" || true
+  convert "${6:-$DEMO_SHOT}" -crop "$box+${p[0]}+${p[1]}" +repage -alpha off -transparent "#$1" \
+    -alpha extract -negate -format '%[fx:int(mean * w * h + 0.5)]' info:
 }
 
 # demo_wait CHECK...: captures until the command CHECK succeeds on the
@@ -157,10 +158,17 @@ demo_locate_client() {
 
 # Checks to pass to demo_wait.
 demo_pixel_is() { demo_near "$(demo_pixel "$1" "$2")" "$3" "${4:-2}"; }
-demo_pixels_are() {  # X Y RRGGBB X Y RRGGBB ...
+demo_pixels_are() {  # X Y RRGGBB X Y RRGGBB ...: all read in one pass
+  local format="" want=() got p i
   while [ $# -ge 3 ]; do
-    demo_pixel_is "$1" "$2" "$3" || return 1
+    read -r -a p < <(demo_at "$1" "$2")
+    format+="%[hex:p{${p[0]},${p[1]}}] "
+    want+=("$3")
     shift 3
+  done
+  read -r -a got < <(convert "$DEMO_SHOT" -format "$format" info:)
+  for ((i = 0; i < ${#want[@]}; i++)); do
+    demo_near "${got[$i]:0:6}" "${want[$i]}" 2 || return 1
   done
 }
 # The main window as it stands with no dialog: the three strips, the

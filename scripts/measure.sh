@@ -35,6 +35,8 @@ clicks="${3:-2000}"
 
 launch=()
 exe=""
+burst_wait=5
+settle=1  # seconds between the first frame and the idle measurement
 if [ -n "$wine" ]; then
   source "$root/scripts/wine-common.sh"
   arch="$(lumora_wine_test_arch)"
@@ -43,6 +45,9 @@ if [ -n "$wine" ]; then
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$arch-w64-mingw32.cmake" >/dev/null
   fi
   exe=".exe"
+  burst_wait=30
+  settle=3  # Direct3D under Wine finishes its start-up work after the first frame
+  export DEMO_WAIT=30
 elif [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
@@ -74,7 +79,8 @@ work="$(mktemp -d)"
 lumora_on_exit "rm -rf '$work'"
 
 # CPU time of every thread of a process, in nanoseconds (scheduler clock).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+# (%.0f: mawk's %d stops at 2^31, 2.1 s of CPU)
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 # CPU of Wine's own processes for this prefix (server, desktop), which do
 # work on the program's behalf; 0 without Wine.
 wine_cpu_ns() {
@@ -89,24 +95,28 @@ wine_cpu_ns() {
 rss_kib() { awk '/^VmRSS/ { print $2 }' /proc/"$1"/status; }
 hwm_kib() { awk '/^VmHWM/ { print $2 }' /proc/"$1"/status; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-# Lines "frame T RUNNING" so far; wait_frames FILE N: until N animated
-# bursts have ended (a frame with RUNNING 0 after one with 1), up to 5 s.
+# Lines "frame T RUNNING" so far (a Windows program ends them with CR LF);
+# wait_bursts FILE N: until N animated bursts have ended (a frame with
+# RUNNING 0 after one with 1), up to 5 s (30 s under Wine, where Direct2D
+# draws through OpenGL on a software rasteriser and frames come slowly).
 bursts_ended() {
-  awk '$1 == "frame" { if ($3 == 1) a = 1; else if (a) { n++; a = 0 } } END { print n + 0 }' "$1"
+  awk '{ sub(/\r$/, "") } $1 == "frame" { if ($3 == 1) a = 1; else if (a) { n++; a = 0 } } END { print n + 0 }' "$1"
 }
 wait_bursts() {
   local i
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < burst_wait * 20; i++)); do
     [ "$(bursts_ended "$1")" -ge "$2" ] && return 0
     sleep 0.05
   done
-  echo "timed out waiting for animation $2 to end" >&2
+  echo "timed out waiting for animation $2 to end; frames so far:" >&2
+  cat "$1" >&2
   return 1
 }
 # burst_stats FILE N: frames and largest gap (ms) of the N-th animated
 # burst, from the frame that started it to the one that ended it.
 burst_stats() {
   awk -v want="$2" '
+    { sub(/\r$/, "") }
     $1 != "frame" { next }
     $3 == 1 && !a { a = 1; n++; if (n == want) { c = 1; g = 0; last = $2 } ; next }
     a && n == want { c++; if ($2 - last > g) g = $2 - last; last = $2 }
@@ -127,7 +137,7 @@ for ((run = 1; run <= runs; run++)); do
     sleep 0.05
   done
   start=$(head -n 1 "$out")
-  read -r first cpu_first main_ns < <(awk '/^first-frame/ { print $2, $4, $6 }' "$out")
+  read -r first cpu_first main_ns < <(awk '{ sub(/\r$/, "") } /^first-frame/ { print $2, $4, $6 }' "$out")
   [ -n "$first" ] || { echo "the probe reported no frame" >&2; exit 1; }
   DEMO_WID=""
   for ((i = 0; i < 100; i++)); do
@@ -138,7 +148,7 @@ for ((run = 1; run <= runs; run++)); do
   if [ -n "$wine" ]; then demo_locate_client || { echo "no client area found" >&2; exit 1; }; fi
   demo_park_pointer
   demo_wait demo_main_window_shown || { echo "main window not shown" >&2; exit 1; }
-  sleep 1
+  sleep "$settle"
 
   c0=$(cpu_ns "$DEMO_PID"); w0=$(wine_cpu_ns); sleep 5; c1=$(cpu_ns "$DEMO_PID"); w1=$(wine_cpu_ns)
   idle_main=$((c1 - c0))

@@ -63,8 +63,7 @@ lumora_wine_prefix() {
       rm -rf "$prefix"
       # A fresh prefix boots in about 10-20 s.
       "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
-      # The registry files are written when the prefix's server ends.
-      lumora_wineserver -w
+      lumora_wineserver -w  # the registry reaches its files when the server ends
       [ -f "$prefix/system.reg" ] || { echo "wineboot made no prefix in $prefix" >&2; exit 1; }
       # The private X displays have no window manager: Wine draws the
       # window frames itself, as Windows does, and waits for no manager

@@ -37,6 +37,10 @@ if [ -n "$wine_prefix" ]; then
   # Room for the window at 2x (a 686 x 1104 client area and its frame).
   export LUMORA_XVFB_SCREEN=1600x1400x24
   export DEMO_SCALE=$((dpi / 96)) DEMO_CLOSE_KEYS=alt+F4
+  # Direct2D under Wine draws through OpenGL on a software rasteriser: the
+  # first frame waits seconds for its device, and on a busy machine every
+  # frame takes a good part of a second.
+  export DEMO_WAIT="${DEMO_WAIT:-30}"
 fi
 if [ -n "$wine_prefix" ]; then
   lumora_on_exit lumora_wineserver\ -k
@@ -54,7 +58,7 @@ fi
 lumora_start_xvfb || { echo "skipped: no Xvfb could be started"; exit 77; }
 
 failures=0
-step() { echo "-- $*"; }
+step() { echo "-- $* (at ${SECONDS} s)"; }
 fail() {
   failures=$((failures + 1))
   local keep="$DEMO_SHOT_DIR/failure-$failures.png"
@@ -100,6 +104,16 @@ demo_park_pointer
 
 step "main window: strips, background, five tinted buttons in order"
 expect "main window" demo_main_window_shown
+
+step "the banner's text is drawn at the window's scale"
+read -r -a at < <(demo_at 0 0)
+read -r ink_w ink_h < <(convert "$DEMO_SHOT" -crop "$((343 * DEMO_SCALE))x$((50 * DEMO_SCALE))+${at[0]}+${at[1]}" \
+  +repage -alpha off -fuzz 12% -transparent '#DEFDEA' -alpha extract -negate -trim -format '%w %h' info:)
+# "Tovik Sistemas - 2025" at size 30: about 295 x 22 units of ink, whatever the font's details.
+if [ "$ink_w" -lt $((265 * DEMO_SCALE)) ] || [ "$ink_w" -gt $((330 * DEMO_SCALE)) ] ||
+   [ "$ink_h" -lt $((18 * DEMO_SCALE)) ] || [ "$ink_h" -gt $((27 * DEMO_SCALE)) ]; then
+  fail "banner text ink is $ink_w x $ink_h pixels at scale $DEMO_SCALE"
+fi
 
 step "the three notices open with their icon colour and close on OK"
 accents=(FFC107 DC3545 17A2B8)

@@ -200,6 +200,18 @@ TEST_F(Win32Loop, ButtonsAndDoubleClicksReachTheControlUnderThePointer) {
   EXPECT_EQ(clicks, 0);
 }
 
+TEST_F(Win32Loop, LeavingTheWindowTakesTheHoverAway) {
+  std::vector<std::string> log;
+  Form->Button->OnMouseEnter = [&](TElement*) { log.push_back("enter"); };
+  Form->Button->OnMouseLeave = [&](TElement*) { log.push_back("leave"); };
+  Post(WM_MOUSEMOVE, 0, At(140, 35));
+  Post(WM_MOUSELEAVE);
+  Post(WM_CLOSE);
+  Application().Run();
+  const std::vector<std::string> expected{"enter", "leave"};
+  EXPECT_EQ(log, expected);
+}
+
 TEST_F(Win32Loop, ThePointerStaysCapturedWhilePressedAndAPressEndsWhenCaptureIsTaken) {
   int clicks = 0;
   Form->Button->OnClick = [&](TElement*) { ++clicks; };

@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 
+#include "ui/core/Style.h"
 #include "ui/core/Utf.h"
 #include "ui/direct2d/D2DCanvas.h"
 #include "ui/direct2d/TextEngine.h"
@@ -70,7 +71,14 @@ TTarget& Target() {
 
 }  // namespace
 
-void Install() { RegisterTextService(std::make_shared<TDirectWriteTextService>()); }
+void Install() {
+  // The Windows style's font first, then the style's own list.
+  std::string& families = Style().UIFontFamily;
+  constexpr std::string_view kSystemFont = "Segoe UI";
+  if (!families.starts_with(kSystemFont))
+    families = std::string(kSystemFont) + (families.empty() ? "" : ", ") + families;
+  RegisterTextService(std::make_shared<TDirectWriteTextService>());
+}
 
 void Shutdown() {
   UnregisterTextService();

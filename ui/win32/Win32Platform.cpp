@@ -390,11 +390,14 @@ class TWin32FormHost final : public IFormHost {
     if (!std::exchange(FCapturing, false)) return;
     FForm.MouseUp(FHeldButton, CurrentShift(), -1e6f, -1e6f);
   }
-  // Asks Windows for WM_MOUSELEAVE once the pointer is inside.
-  void TrackLeave() {
-    if (FTrackingLeave) return;
-    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, FWindow, 0};
-    FTrackingLeave = TrackMouseEvent(&track) != FALSE;
+  // Asks Windows for WM_MOUSELEAVE while a control shows the pointer over
+  // it: only then has leaving the window something to undo. (Wine polls
+  // the pointer for as long as a window tracks it.)
+  void TrackLeave(bool AWanted) {
+    if (AWanted == FTrackingLeave) return;
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), AWanted ? TME_LEAVE : TME_LEAVE | TME_CANCEL,
+                          FWindow, 0};
+    if (TrackMouseEvent(&track)) FTrackingLeave = AWanted;
   }
   void PointerLeft() { FTrackingLeave = false; }
 
@@ -755,22 +758,21 @@ void TWin32Platform::TImpl::PointerEvent(TWin32FormHost& AHost, UINT AMessage, W
   const auto keys = static_cast<std::uint32_t>(GET_KEYSTATE_WPARAM(AWParam));
   TShiftState shift = ShiftFromWin32(keys, KeyHeld(VK_MENU));
   TForm& form = AHost.Form();
-  if (AMessage == WM_MOUSEMOVE) {
-    AHost.TrackLeave();
-    form.MouseMove(shift, x, y);
-    return;
-  }
+  TWeakRef<TForm> alive(&form);
   const auto button = MouseButtonFromWin32(AMessage);
-  if (!button) return;
-  if (button->Down) {
+  if (AMessage == WM_MOUSEMOVE) {
+    form.MouseMove(shift, x, y);
+  } else if (!button) {
+    return;
+  } else if (button->Down) {
     AHost.CapturePointer(button->Button);
     if (button->Double) shift |= TShift::Double;
     form.MouseDown(button->Button, shift, x, y);
-    return;
+  } else {
+    form.MouseUp(button->Button, shift, x, y);
+    if (alive && (keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) AHost.ReleasePointer();
   }
-  TWeakRef<TForm> alive(&form);
-  form.MouseUp(button->Button, shift, x, y);
-  if (alive && (keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) AHost.ReleasePointer();
+  if (alive) AHost.TrackLeave(form.Hovered() != nullptr);
 }
 
 void TWin32Platform::TImpl::KeyEvent(HWND AWindow, WPARAM AVirtualKey, bool ADown) {
