@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSurface.h"
 #include "demo/View.Main.h"
 #include "dialogs/Tovik.Fmx.Dialogs.h"
 #include "ui/core/Animation.h"
@@ -44,43 +45,21 @@ constexpr double kFrame = 1.0 / 60;
 // The demo's window in the headless host, with a window surface of its own.
 class TDemoWindow {
  public:
-  TDemoWindow(float AWidth, float AHeight, float AScale) : FScale(AScale) {
+  TDemoWindow(float AWidth, float AHeight, float AScale) {
     paint::Install();
     Application().CreateForm(FForm);
     FForm->SetClientSize(AWidth, AHeight);
     FForm->Show();
-    FWidth = static_cast<int>(std::ceil(AWidth * AScale - 1e-3f));
-    FHeight = static_cast<int>(std::ceil(AHeight * AScale - 1e-3f));
-    FPixels.assign(static_cast<std::size_t>(FWidth) * FHeight, 0);
+    FSurface = std::make_unique<bench::TSurface>(*FForm, AScale);
     PaintAll();
   }
 
   View::Main::TForm1& Form() { return *FForm; }
   headless::THeadlessPlatform& Host() { return FHost; }
-  const std::vector<std::uint32_t>& Pixels() const { return FPixels; }
+  const std::vector<std::uint32_t>& Pixels() const { return FSurface->Pixels(); }
 
-  // A whole frame, as after the window was uncovered.
-  void PaintAll() {
-    FForm->TakeDirtyRect();
-    paint::PaintForm(*FForm, FPixels.data(), FWidth, FHeight, FWidth * 4, FScale,
-                     paint::TPixelFormat::RGB24);
-  }
-
-  // What the SDL host does each loop turn: only the dirty area, widened to
-  // whole device pixels. False when nothing needed painting.
-  bool PaintDirty() {
-    if (!FForm->NeedsPaint()) return false;
-    const TRectF dirty = FForm->TakeDirtyRect();
-    const int x0 = std::max(0, static_cast<int>(std::floor(dirty.Left * FScale)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(dirty.Top * FScale)));
-    const int x1 = std::min(FWidth, static_cast<int>(std::ceil(dirty.Right * FScale)));
-    const int y1 = std::min(FHeight, static_cast<int>(std::ceil(dirty.Bottom * FScale)));
-    if (x1 <= x0 || y1 <= y0) return false;
-    const TRectF clip{x0 / FScale, y0 / FScale, x1 / FScale, y1 / FScale};
-    paint::PaintForm(*FForm, FPixels.data(), FWidth, FHeight, FWidth * 4, FScale,
-                     paint::TPixelFormat::RGB24, &clip);
-    return true;
-  }
+  void PaintAll() { FSurface->PaintAll(); }
+  bool PaintDirty() { return FSurface->PaintDirty(); }
 
   // The demo's "Custom" scenario without its follow-up: Sim, Não, Cancelar.
   static void OpenDialog() {
@@ -112,10 +91,7 @@ class TDemoWindow {
  private:
   headless::THeadlessPlatform FHost;
   View::Main::TForm1* FForm = nullptr;
-  float FScale;
-  int FWidth = 0;
-  int FHeight = 0;
-  std::vector<std::uint32_t> FPixels;
+  std::unique_ptr<bench::TSurface> FSurface;
 };
 
 struct TSize {

@@ -1,26 +1,90 @@
-# Install rules: the demo program (component "demo") and the dialog library
-# with the user-interface core it sits on, its headers and a CMake package
-# (component "dialogs"), so that another project can write
+# Install rules: the demo program (component "demo") and, for programs of
+# their own (component "dialogs"), the dialog library with the layer it
+# sits on: the user-interface core, the headless host, and this platform's
+# painter and windowing host, their public headers and a CMake package, so
+# that another project can write
 #
 #   find_package(TovikDialogs 1.0 REQUIRED)
-#   target_link_libraries(app PRIVATE Lumora::tovik_dialogs)
+#   target_link_libraries(app PRIVATE Lumora::tovik_dialogs Lumora::ui_sdl)
+#
+# (Lumora::ui_win32 on Windows.)
 #
 # Included from demo/CMakeLists.txt; the targets are named, not defined, here.
 include(CMakePackageConfigHelpers)
 
 set(TOVIK_DIALOGS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/TovikDialogs)
+set(TOVIK_DIALOGS_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/lumora)
 
-install(TARGETS tovik_dialogs ui_core EXPORT TovikDialogsTargets
+# Each library with the public headers it brings; a painter or host this
+# platform does not build is left out.
+set(tovik_dialogs_targets tovik_dialogs ui_core ui_headless)
+set(tovik_dialogs_headers dialogs/Tovik.Fmx.Dialogs.h ui/headless/Headless.h)
+file(GLOB ui_core_headers RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/ui/core/*.h)
+list(APPEND tovik_dialogs_headers ${ui_core_headers})
+if(TARGET ui_paint)
+  get_target_property(painter ui_paint ALIASED_TARGET)
+  list(APPEND tovik_dialogs_targets ${painter})
+  list(APPEND tovik_dialogs_headers ui/paint/Painter.h)
+endif()
+if(TARGET ui_sdl)
+  list(APPEND tovik_dialogs_targets ui_sdl)
+  list(APPEND tovik_dialogs_headers ui/sdl/SdlPlatform.h)
+endif()
+if(TARGET ui_win32)
+  list(APPEND tovik_dialogs_targets ui_win32)
+  list(APPEND tovik_dialogs_headers ui/win32/Win32Platform.h)
+endif()
+if(TARGET ui_atspi)
+  list(APPEND tovik_dialogs_targets ui_atspi)
+  list(APPEND tovik_dialogs_headers ui/atspi/AtspiBridge.h)
+endif()
+
+# The API reference documents what is installed (docs/CMakeLists.txt).
+set_property(GLOBAL PROPERTY TOVIK_DIALOGS_PUBLIC_HEADERS ${tovik_dialogs_headers})
+
+install(TARGETS ${tovik_dialogs_targets} EXPORT TovikDialogsTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dialogs
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dialogs
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lumora)
-install(FILES ${PROJECT_SOURCE_DIR}/dialogs/Tovik.Fmx.Dialogs.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lumora/dialogs COMPONENT dialogs)
-file(GLOB ui_core_headers ${PROJECT_SOURCE_DIR}/ui/core/*.h)
-install(FILES ${ui_core_headers}
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lumora/ui/core COMPONENT dialogs)
+  INCLUDES DESTINATION ${TOVIK_DIALOGS_INCLUDE_DIR})
+foreach(header IN LISTS tovik_dialogs_headers)
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header}
+    DESTINATION ${TOVIK_DIALOGS_INCLUDE_DIR}/${folder} COMPONENT dialogs)
+endforeach()
 install(EXPORT TovikDialogsTargets NAMESPACE Lumora::
   DESTINATION ${TOVIK_DIALOGS_CMAKE_DIR} COMPONENT dialogs)
+
+# What the package config must find before the targets: the libraries the
+# painter and the host are built on (static libraries bring their
+# dependencies along).
+set(TOVIK_DIALOGS_FIND_DEPENDENCIES "")
+if(TARGET ui_sdl)
+  string(APPEND TOVIK_DIALOGS_FIND_DEPENDENCIES "find_dependency(SDL2)\n")
+endif()
+if(TARGET ui_atspi)
+  string(APPEND TOVIK_DIALOGS_FIND_DEPENDENCIES "find_dependency(Threads)\n")
+endif()
+# Libraries found through pkg-config: the same modules, under the imported
+# target name the library was built with.
+foreach(target IN LISTS tovik_dialogs_targets)
+  get_target_property(prefix ${target} LUMORA_PKG_CONFIG_PREFIX)
+  if(NOT prefix)
+    continue()
+  endif()
+  get_target_property(modules ${target} LUMORA_PKG_CONFIG_MODULES)
+  list(JOIN modules " " modules)
+  string(APPEND TOVIK_DIALOGS_FIND_DEPENDENCIES "\
+find_dependency(PkgConfig)
+if(NOT TARGET PkgConfig::${prefix})
+  pkg_check_modules(${prefix} QUIET IMPORTED_TARGET ${modules})
+  if(NOT ${prefix}_FOUND)
+    set(TovikDialogs_FOUND FALSE)
+    set(TovikDialogs_NOT_FOUND_MESSAGE \"Lumora::${target} needs the pkg-config modules ${modules}\")
+    return()
+  endif()
+endif()
+")
+endforeach()
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/TovikDialogsConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/TovikDialogsConfig.cmake

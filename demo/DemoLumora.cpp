@@ -11,6 +11,9 @@
 #else
 #include "ui/sdl/SdlPlatform.h"
 #endif
+#ifdef DEMO_ATSPI
+#include "ui/atspi/AtspiBridge.h"
+#endif
 
 #ifdef DEMO_FIRST_FRAME_PROBE
 #include <chrono>
@@ -62,6 +65,10 @@ int RunDemo() {
 #endif
   try {
     TPlatform platform;
+#ifdef DEMO_ATSPI
+    // Screen readers; it connects after the first frame, if at all.
+    ui::atspi::TAtspiBridge accessibility;
+#endif
 #ifdef DEMO_FIRST_FRAME_PROBE
     // The measuring build only. On stdout, once: the wall-clock time the
     // first frame reached the window (the script noted when the process

@@ -23,13 +23,16 @@ namespace {
 struct TTypeLook {
   TAlphaColor Accent;
   std::string_view Icon;
+  // How assistive technology names the type; the three notices are alerts.
+  std::u16string_view Title;
+  ui::TAccessibleRole Role;
 };
 constexpr std::array<TTypeLook, kDialogTypeCount> kTypeLooks{{
-    {ColorWarning, IconWarning},
-    {ColorError, IconError},
-    {ColorInformation, IconInformation},
-    {ColorConfirmation, IconConfirmation},
-    {ColorCustom, IconCustom},
+    {ColorWarning, IconWarning, u"Aviso", ui::TAccessibleRole::Alert},
+    {ColorError, IconError, u"Erro", ui::TAccessibleRole::Alert},
+    {ColorInformation, IconInformation, u"Informa\u00E7\u00E3o", ui::TAccessibleRole::Alert},
+    {ColorConfirmation, IconConfirmation, u"Confirma\u00E7\u00E3o", ui::TAccessibleRole::Dialog},
+    {ColorCustom, IconCustom, u"Mensagem", ui::TAccessibleRole::Dialog},
 }};
 }  // namespace
 
@@ -68,6 +71,13 @@ struct TLiveDialog {
   // The window owns these; it may destroy them while the dialog lives.
   ui::TWeakRef<ui::TRectangle> Backdrop;
   ui::TWeakRef<ui::TLayout> Layer;
+  // Keyboard answers: taken from the options when the dialog is made.
+  bool KeyboardAnswers = false;
+  // Where the focus goes back to when this dialog goes: the control that
+  // had it when the dialog was first shown, then (when that was another
+  // dialog's button) where that dialog would have sent it, and so on.
+  std::vector<ui::TWeakRef<ui::TControl>> FocusReturn;
+  bool FocusTaken = false;
 };
 
 class TDialogRegistry {
@@ -79,8 +89,16 @@ class TDialogRegistry {
   ~TDialogRegistry() { FreeAll(); }
 
   TLiveDialog& Add(TTovikMessageDialog* ADialog) {
-    FLive.push_back({ADialog, std::make_shared<bool>(true), {}, {}});
+    FLive.push_back({ADialog, std::make_shared<bool>(true), {}, {}, false, {}, false});
     return FLive.back();
+  }
+
+  // The live dialog whose panel layer holds AControl, or nullptr.
+  TLiveDialog* Holding(const ui::TControl* AControl) {
+    for (TLiveDialog& e : FLive)
+      if (ui::TLayout* layer = e.Layer.Get(); layer && AControl && AControl->IsChildOf(layer))
+        return &e;
+    return nullptr;
   }
 
   TLiveDialog* Find(const TTovikMessageDialog* ADialog) {
@@ -146,7 +164,62 @@ bool TreeAlive(const TTovikMessageDialog* ADialog) {
   return entry && entry->Backdrop && entry->Layer;
 }
 
+// A dialog button: the spec'd rectangle, which also draws a focus ring
+// while it has the keyboard focus (only ever with keyboard answers on).
+class TDialogButton final : public ui::TRectangle {
+ public:
+  explicit TDialogButton(ui::TElement* AOwner) : ui::TRectangle(AOwner) {}
+
+  void Paint(ui::TCanvas& ACanvas, float AOpacity) override {
+    ui::TRectangle::Paint(ACanvas, AOpacity);
+    if (!IsFocused()) return;
+    const ui::TRectF r = LocalRect();
+    const ui::TRectF ring{r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 3};
+    if (!ring.IsEmpty())
+      ACanvas.DrawRect(ring, 2, 2, ui::TCorner::All, {TBrushKind::Solid, 0xFFFFFFFF, 2}, AOpacity);
+  }
+
+ protected:
+  void FocusChanged() override { Repaint(); }
+};
+
+// The dialog's buttons from left to right as they stand on screen.
+std::vector<ui::TControl*> ButtonsOnScreen(const ui::TLayout* AStrip) {
+  std::vector<ui::TControl*> buttons;
+  if (!AStrip) return buttons;
+  for (ui::TElement* e : AStrip->Children())
+    if (ui::TControl* c = e->AsControl()) buttons.push_back(c);
+  std::stable_sort(buttons.begin(), buttons.end(),
+                   [](const ui::TControl* a, const ui::TControl* b) { return a->X() < b->X(); });
+  return buttons;
+}
+
+// Escape's button: "Cancelar", else "Não", else "Fechar", else a lone "OK".
+ui::TControl* CancelLikeButton(const ui::TLayout* AStrip) {
+  const std::vector<ui::TControl*> buttons = ButtonsOnScreen(AStrip);
+  for (const TMsgDlgBtn kind : {mbCancel, mbNo, mbClose})
+    for (ui::TControl* b : buttons)
+      if (b->Tag() == ButtonModalResult(kind)) return b;
+  if (buttons.size() == 1 && buttons.front()->Tag() == ButtonModalResult(mbOK)) return buttons.front();
+  return nullptr;
+}
+
+bool MotionReduced() {
+  switch (DialogOptions().ReducedMotion) {
+    case TReducedMotion::Off: return false;
+    case TReducedMotion::On: return true;
+    case TReducedMotion::FollowDesktop: break;
+  }
+  auto desktop = ui::TPlatformServices::Current().GetPlatformService<ui::IMotionPreferenceService>();
+  return desktop && desktop->ReducedMotion();
+}
+
 }  // namespace
+
+TDialogOptions& DialogOptions() {
+  static TDialogOptions options;
+  return options;
+}
 
 // ------------------------------------------------------------------ dialog
 
@@ -222,6 +295,8 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   RectMsg->SetXRadius(6);
   RectMsg->SetYRadius(6);
   RectMsg->SetCorners(ui::TCorner::All);
+  RectMsg->SetAccessibleRole(ui::TAccessibleRole::Dialog);
+  RectMsg->SetAccessibleOwnerStates(ui::TAccessibleState::Modal);
 
   // 7. Icon band.
   LayoutIcone = new ui::TLayout(RectMsg);
@@ -281,8 +356,14 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   if (const auto accent = AccentColor(ADlgType)) {
     LabelIcon->SetFillColor(*accent);
     LabelIcon->SetData(IconPathData(ADlgType));
+    const TTypeLook& look = kTypeLooks[ADlgType];
+    RectMsg->SetAccessibleRole(look.Role);
+    RectMsg->SetAccessibleName(std::u16string(look.Title));
+    LabelIcon->SetAccessibleRole(ui::TAccessibleRole::Image);
+    LabelIcon->SetAccessibleName(std::u16string(look.Title));
   }
   FDlgType = ADlgType;
+  entry->KeyboardAnswers = DialogOptions().KeyboardAnswers;
 
   // 13. Buttons share the strip's width (260) less a 5-unit gap each.
   const std::vector<TMsgDlgBtn> kinds = ButtonList(AButtons);
@@ -294,7 +375,7 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   // the width and the margin are set, and the order of the buttons follows
   // from where each one stands at those moments.
   for (const TMsgDlgBtn kind : kinds) {
-    RectBtn1 = new ui::TRectangle(host);
+    RectBtn1 = new TDialogButton(host);
     RectBtn1->SetOpacity(1);
     RectBtn1->SetFill({TBrushKind::Solid, ColorCustom});
     RectBtn1->SetParent(LayoutBtn);
@@ -322,7 +403,22 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
     LabelBtn1->SetText(std::u16string(ButtonCaptions[kind]));
     LabelBtn1->SetTrimming(ui::TTextTrimming::None);
     LabelBtn1->SetHitTest(false);  // presses on the caption land on the button
+
+    RectBtn1->SetAccessibleRole(ui::TAccessibleRole::PushButton);
+    RectBtn1->SetAccessibleName(std::u16string(ButtonCaptions[kind]));
   }
+
+  // 15. Keyboard answers: the buttons take the focus in their order on
+  // screen, and the rightmost is the one the focus starts on.
+  if (!entry->KeyboardAnswers) return;
+  const std::vector<ui::TControl*> onScreen = ButtonsOnScreen(LayoutBtn);
+  for (std::size_t i = 0; i < onScreen.size(); ++i) {
+    ui::TControl* button = onScreen[i];
+    button->SetCanFocus(true);
+    button->SetTabOrder(static_cast<int>(i));
+    button->OnKeyDown = Bind(this, &TTovikMessageDialog::ButtonKeyDown);
+  }
+  onScreen.back()->SetAccessibleOwnerStates(ui::TAccessibleState::Default);
 }
 
 void TTovikMessageDialog::Show(const std::u16string& mensagem) {
@@ -342,13 +438,37 @@ void TTovikMessageDialog::Show(const std::u16string& mensagem) {
 
   // 3. The placeholder is replaced while the layer is still transparent.
   LabelMensagem->SetText(mensagem);
+  RectMsg->SetAccessibleDescription(mensagem);
 
-  // 4. Takes the keyboard away from the window's own controls.
+  // 4. Takes the keyboard away from the window's own controls; with
+  // keyboard answers the focus moves on to the rightmost button, and the
+  // control that had it before is remembered.
+  TLiveDialog* entry = Registry().Find(this);
+  ui::TForm* host = Fundo->Form();
+  if (entry && entry->KeyboardAnswers && !entry->FocusTaken && host) {
+    entry->FocusTaken = true;
+    ui::TControl* before = host->Focused();
+    entry->FocusReturn.emplace_back(before);
+    if (const TLiveDialog* beneath = Registry().Holding(before))
+      entry->FocusReturn.insert(entry->FocusReturn.end(), beneath->FocusReturn.begin(),
+                                beneath->FocusReturn.end());
+  }
   LabelMensagem->SetFocus();
+  if (entry && entry->KeyboardAnswers) {
+    const std::vector<ui::TControl*> buttons = ButtonsOnScreen(LayoutBtn);
+    if (!buttons.empty()) buttons.back()->SetFocus();
+  }
 
-  // 5. The icon drops to 0 x 0 and grows back.
-  AnimIconeH->Start();
-  AnimIconeW->Start();
+  // 5. The icon drops to 0 x 0 and grows back; with reduced motion it
+  // stands at its full size at once.
+  if (MotionReduced()) {
+    AnimIconeH->StopAtCurrent();
+    AnimIconeW->StopAtCurrent();
+    LabelIcon->SetSize(110, 110);
+  } else {
+    AnimIconeH->Start();
+    AnimIconeW->Start();
+  }
 
   // 6. The layer above the backdrop, both above everything else.
   Fundo->BringToFront();
@@ -386,6 +506,17 @@ void TTovikMessageDialog::ButtonClick(ui::TElement* Sender) {
   CloseDialog();
 }
 
+void TTovikMessageDialog::ButtonKeyDown(ui::TElement* Sender, ui::TKey& Key, char16_t& KeyChar,
+                                        ui::TShiftState) {
+  ui::TElement* target = nullptr;
+  if (Key == ui::vk::Return || Key == ui::vk::Space || KeyChar == u' ') target = Sender;
+  else if (Key == ui::vk::Escape) target = CancelLikeButton(LayoutBtn);
+  else return;
+  Key = 0;
+  KeyChar = 0;
+  if (target) ButtonClick(target);
+}
+
 void TTovikMessageDialog::CloseDialog() {
   if (!TreeAlive(this)) return;
 
@@ -416,13 +547,27 @@ void TTovikMessageDialog::DisposeDialog(ui::TElement*) {
   // Runs inside the backdrop fade's finish notification: destroys that very
   // animation and the layer's fade, which the timer may still hold for this
   // tick (it skips animations destroyed during a tick).
-  const TLiveDialog* entry = Registry().Find(this);
+  TLiveDialog* entry = Registry().Find(this);
   ui::TRectangle* backdrop = entry ? entry->Backdrop.Get() : nullptr;
   ui::TLayout* layer = entry ? entry->Layer.Get() : nullptr;
+  // With keyboard answers the focus goes back where it came from, when it
+  // is still in this dialog (a follow-up may have taken it meanwhile).
+  ui::TForm* host = backdrop ? backdrop->Form() : nullptr;
+  const ui::TWeakRef<ui::TForm> hostRef(host);
+  const bool returnFocus = entry && entry->KeyboardAnswers && host && layer &&
+                           (!host->Focused() || host->Focused()->IsChildOf(layer));
+  std::vector<ui::TWeakRef<ui::TControl>> focusReturn;
+  if (returnFocus) focusReturn = entry->FocusReturn;
   delete backdrop;
   delete layer;
   Registry().Forget(this);
   delete this;
+  if (!hostRef) return;
+  for (const auto& target : focusReturn)
+    if (ui::TControl* c = target.Get(); c && c->IsVisibleInTree() && c->Enabled()) {
+      c->SetFocus();
+      break;
+    }
 }
 
 // ------------------------------------------------------------------ module

@@ -1,52 +1,7 @@
-// Tovik.Fmx.Dialogs: animated message dialogs drawn inside the active window.
-//
-// Calling it
-//   #include "dialogs/Tovik.Fmx.Dialogs.h"
-//   using namespace Tovik::Fmx::Dialogs;
-//
-//   TovikMessageDlg(u"Deseja salvar?", mtConfirmation, {mbYes, mbNo},
-//                   [](TModalResult AResult) {
-//                     if (AResult == ButtonModalResult(mbYes)) Save();
-//                   });
-//
-// TovikMessageDlg never blocks and returns nothing. It builds the dialog in
-// whichever window ui::Screen().ActiveForm() reports at the moment of the
-// call: a black backdrop dims the whole window (70 % opacity, fading in over
-// 0.5 s) and a white card with the type's icon, the message and a row of
-// blue buttons fades in above it. With no active window the call does
-// nothing at all: no dialog is made and the callable is never invoked.
-//
-// When the callable runs
-//   Once per click on one of the dialog's buttons, on the user-interface
-//   thread, with that button's modal result (ButtonModalResult: mbYes 6,
-//   mbNo 7, mbOK 1, ...). It runs to completion before the dialog starts to
-//   fade out, so it may open a follow-up dialog with TovikMessageDlg: the new
-//   one is built on top of the fading one. The close fades wait 0.2 s before
-//   they begin; a further click in that time, or during the 0.3 s fade,
-//   invokes the callable again with the new button's result and restarts the
-//   fades. A dialog without buttons cannot be answered and never calls.
-//   An exception escaping the callable goes to the application's exception
-//   handler (ui::Application().OnException); the dialog then stays open as
-//   it was and can be answered again.
-//   The callable may do anything the user-interface thread may, freeing
-//   the host window included: the dialog's elements then go with the
-//   window and the dialog object is freed at program end.
-//
-// Keyboard
-//   While a dialog is shown its message holds the keyboard focus, so no key
-//   reaches the window's own controls beneath the backdrop (Tab skips them
-//   too). The dialog itself handles no keys: it is answered by pointer.
-//
-// Ownership
-//   The dialog's visual elements belong to the host window and die with it.
-//   The dialog object frees itself 0.5 s after the last click, when its
-//   backdrop has faded out, together with its elements and its reference to
-//   the callable. Dialogs that are never answered (no buttons, or their
-//   window closed first) are freed at program end by ShutdownDialogs, which
-//   leaves their elements to the window. Callers never delete a dialog.
-//
-// Strings are UTF-16; every dialog text is Portuguese. Everything here runs
-// on the user-interface thread only.
+/// \file
+/// The message-dialog module Tovik.Fmx.Dialogs: animated, non-blocking
+/// message dialogs drawn inside the active window (see
+/// Tovik::Fmx::Dialogs).
 #pragma once
 
 #include <array>
@@ -74,71 +29,163 @@ class TRectangle;
 class TFloatAnimation;
 }  // namespace ui
 
+/// Animated message dialogs drawn inside the active window.
+///
+/// \code
+/// #include "dialogs/Tovik.Fmx.Dialogs.h"
+/// using namespace Tovik::Fmx::Dialogs;
+///
+/// TovikMessageDlg(u"Deseja salvar?", mtConfirmation, {mbYes, mbNo},
+///                 [](TModalResult AResult) {
+///                   if (AResult == ButtonModalResult(mbYes)) Save();
+///                 });
+/// \endcode
+///
+/// TovikMessageDlg() never blocks and returns nothing. It builds the dialog
+/// in whichever window ui::Screen().ActiveForm() reports at the moment of
+/// the call: a black backdrop dims the whole window (70 % opacity, fading
+/// in over 0.5 s) and a white card with the type's icon, the message and a
+/// row of blue buttons fades in above it. With no active window the call
+/// does nothing at all: no dialog is made and the callable is never invoked.
+///
+/// \par When the callable runs
+/// Once per click on one of the dialog's buttons, on the user-interface
+/// thread, from the event loop, with that button's modal result
+/// (ButtonModalResult(): mbYes 6, mbNo 7, mbOK 1, ...). It runs to
+/// completion before the dialog starts to fade out, so it may open a
+/// follow-up dialog with TovikMessageDlg(): the new one is built on top of
+/// the fading one. The close fades wait 0.2 s before they begin; a further
+/// click in that time, or during the 0.3 s fade, invokes the callable again
+/// with the new button's result and restarts the fades. A dialog without
+/// buttons cannot be answered and never calls.
+/// \par
+/// An exception escaping the callable goes to the application's exception
+/// handler (ui::TApplication::OnException); the dialog then stays open as
+/// it was and can be answered again. The callable may do anything the
+/// user-interface thread may, freeing the host window included: the
+/// dialog's elements then go with the window and the dialog object is
+/// freed at program end.
+///
+/// \par Keyboard
+/// While a dialog is shown its message holds the keyboard focus, so no key
+/// reaches the window's own controls beneath the backdrop (Tab skips them
+/// too). The dialog itself handles no keys: it is answered by pointer,
+/// unless the program turns TDialogOptions::KeyboardAnswers on
+/// (DialogOptions()).
+///
+/// \par Assistive technology
+/// The card describes itself as a modal dialog (an alert for the warning,
+/// error and information types) named by its type ("Confirmação") and
+/// described by the message; the icon is an image named by the type, the
+/// message a label, each button a push button named by its caption whose
+/// "click" action presses it as a pointer click does. A screen reader
+/// hears the message when Show() puts the focus on it.
+///
+/// \par Ownership
+/// The dialog's visual elements belong to the host window and die with it.
+/// The dialog object frees itself 0.5 s after the last click, when its
+/// backdrop has faded out, together with its elements and its reference to
+/// the callable. Dialogs that are never answered (no buttons, or their
+/// window closed first) are freed at program end by ShutdownDialogs(),
+/// which leaves their elements to the window. Callers never delete a
+/// dialog.
+///
+/// \par Threads
+/// Everything here runs on the user-interface thread only, the thread that
+/// runs ui::Application().Run(); nothing is locked, and no function of the
+/// module may be called from another thread.
+///
+/// Strings are UTF-16; every dialog text is Portuguese.
 namespace Tovik::Fmx::Dialogs {
 
 // ------------------------------------------------------------------ types
 
-enum TMsgDlgType : std::uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-
-enum TMsgDlgBtn : std::uint8_t {
-  mbYes,
-  mbNo,
-  mbOK,
-  mbCancel,
-  mbAbort,
-  mbRetry,
-  mbIgnore,
-  mbAll,
-  mbNoToAll,
-  mbYesToAll,
-  mbHelp,
-  mbClose,
+/// The dialog types: each has its accent colour (AccentColor()) and icon
+/// (IconPathData()).
+enum TMsgDlgType : std::uint8_t {
+  mtWarning,       ///< amber warning sign
+  mtError,         ///< red cross in an octagon
+  mtInformation,   ///< teal "i" in a circle
+  mtConfirmation,  ///< green question mark on a shield
+  mtCustom,        ///< blue switches
 };
 
+/// The button kinds, in the order a dialog makes its buttons (ButtonList());
+/// each has its caption (ButtonCaptions) and modal result
+/// (ButtonModalResult()).
+enum TMsgDlgBtn : std::uint8_t {
+  mbYes,       ///< "Sim", result 6
+  mbNo,        ///< "Não", result 7
+  mbOK,        ///< "OK", result 1
+  mbCancel,    ///< "Cancelar", result 2
+  mbAbort,     ///< "Abortar", result 3
+  mbRetry,     ///< "Novamente", result 4
+  mbIgnore,    ///< "Ignorar", result 5
+  mbAll,       ///< "Todos", result 12
+  mbNoToAll,   ///< "Não Para Todos", result 13
+  mbYesToAll,  ///< "Sim Para Todos", result 14
+  mbHelp,      ///< "Ajudar", result 9
+  mbClose,     ///< "Fechar", result 8
+};
+
+/// Number of button kinds (TMsgDlgBtn ordinals 0 to 11).
 inline constexpr int kButtonKindCount = 12;
+/// Number of dialog types (TMsgDlgType ordinals 0 to 4).
 inline constexpr int kDialogTypeCount = 5;
 
-// A set of button kinds held as 16 bits, bit n for the kind with ordinal n.
-// Bits 12 to 15 carry no kind: they may be set through the std::uint16_t
-// constructor but no button is ever made for them.
+/// A set of button kinds, held as 16 bits: bit n for the kind with
+/// ordinal n. Bits 12 to 15 carry no kind: they may be set through the
+/// std::uint16_t constructor, but no button is ever made for them.
 class TMsgDlgButtons {
  public:
+  /// The empty set: a dialog made with it has no buttons.
   constexpr TMsgDlgButtons() = default;
-  // So that {mbYes, mbNo} can be written wherever a set is expected.
+  /// The set of the listed kinds, so that `{mbYes, mbNo}` can be written
+  /// wherever a set is expected. Values that are no kind are left out.
   constexpr TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> AKinds) {  // NOLINT: implicit by design
     for (TMsgDlgBtn kind : AKinds) Include(kind);
   }
+  /// The set with exactly these bits, bits 12 to 15 included.
   constexpr explicit TMsgDlgButtons(std::uint16_t ABits) : FBits(ABits) {}
 
+  /// All 16 bits as held.
   constexpr std::uint16_t Bits() const { return FBits; }
-  // True for a kind 0..11 whose bit is set.
+  /// True for a kind 0..11 whose bit is set.
   constexpr bool Contains(TMsgDlgBtn AKind) const {
     return AKind < kButtonKindCount && (FBits >> AKind) & 1u;
   }
+  /// True when no kind 0..11 is in the set (bits 12 to 15 do not count).
   constexpr bool Empty() const { return Kinds() == 0; }
 
-  // Adding a value that is no kind (ordinal 12 or more) changes nothing.
+  /// Adds a kind; a value that is no kind (ordinal 12 or more) changes
+  /// nothing.
   constexpr TMsgDlgButtons& operator+=(TMsgDlgBtn AKind) {
     Include(AKind);
     return *this;
   }
+  /// Adds every bit of the other set.
   constexpr TMsgDlgButtons& operator+=(TMsgDlgButtons AOther) {
     FBits = static_cast<std::uint16_t>(FBits | AOther.FBits);
     return *this;
   }
+  /// Removes a kind; a value that is no kind changes nothing.
   constexpr TMsgDlgButtons& operator-=(TMsgDlgBtn AKind) {
     if (AKind < kButtonKindCount) FBits = static_cast<std::uint16_t>(FBits & ~(1u << AKind));
     return *this;
   }
+  /// The set with the kind added.
   friend constexpr TMsgDlgButtons operator+(TMsgDlgButtons ASet, TMsgDlgBtn AKind) {
     return ASet += AKind;
   }
+  /// The union of both sets.
   friend constexpr TMsgDlgButtons operator+(TMsgDlgButtons ASet, TMsgDlgButtons AOther) {
     return ASet += AOther;
   }
+  /// The set with the kind removed.
   friend constexpr TMsgDlgButtons operator-(TMsgDlgButtons ASet, TMsgDlgBtn AKind) {
     return ASet -= AKind;
   }
+  /// Equal when all 16 bits are.
   friend constexpr bool operator==(TMsgDlgButtons, TMsgDlgButtons) = default;
 
  private:
@@ -150,19 +197,34 @@ class TMsgDlgButtons {
   std::uint16_t FBits = 0;
 };
 
+/// A button's result code, handed to the callable: see ButtonModalResult().
+/// 0 means no result.
 using TModalResult = std::int32_t;
+/// A colour as 0xAARRGGBB (alpha in the top byte), as the layer paints it.
 using TAlphaColor = ui::TAlphaColor;
 
-// The caller's answer handler: a shared, reference-counted callable taking
-// the modal result. Copies share one callable; the dialog keeps a copy until
-// it is freed. Empty when default-made, made from nullptr, or made from an
-// empty std::function; calling an empty one does nothing.
+/// The caller's answer handler: a shared, reference-counted callable taking
+/// the modal result.
+///
+/// Made implicitly from any callable that takes a TModalResult (a lambda,
+/// a function, a std::function), so it is written in place. Copies share
+/// one callable; the dialog keeps a copy until it is freed, and the
+/// callable (with what it captured) is destroyed when the last copy goes.
+/// It runs on the user-interface thread, once per click (see
+/// Tovik::Fmx::Dialogs for what it may do). Empty when default-made, made
+/// from nullptr, or made from an empty std::function; calling an empty one
+/// does nothing.
 class TCloseDialogProc {
  public:
+  /// The callable as it is held.
   using TFunction = std::function<void(TModalResult)>;
 
+  /// An empty handler: the dialog closes without telling anyone.
   TCloseDialogProc() = default;
+  /// An empty handler, so that nullptr can be passed.
   TCloseDialogProc(std::nullptr_t) {}  // NOLINT: implicit by design
+  /// Holds a copy (or the moved original) of the callable; empty if
+  /// AFunction is an empty std::function.
   template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, TCloseDialogProc> &&
              !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
@@ -172,11 +234,14 @@ class TCloseDialogProc {
     if (function) FFunction = std::make_shared<const TFunction>(std::move(function));
   }
 
+  /// Calls the callable with the result; does nothing when empty.
+  /// Exceptions from the callable pass through.
   void operator()(TModalResult AResult) const {
     if (FFunction) (*FFunction)(AResult);
   }
+  /// True when a callable is held.
   explicit operator bool() const { return FFunction != nullptr; }
-  // Number of holders of the shared callable (0 when empty).
+  /// Number of holders of the shared callable (0 when empty).
   long UseCount() const { return FFunction.use_count(); }
 
  private:
@@ -185,7 +250,7 @@ class TCloseDialogProc {
 
 // ------------------------------------------------------------------ catalogue
 
-// Button captions indexed by TMsgDlgBtn ordinal.
+/// Button captions indexed by TMsgDlgBtn ordinal.
 inline constexpr std::array<std::u16string_view, kButtonKindCount> ButtonCaptions{
     u"Sim",
     u"N\u00E3o",  // Não
@@ -201,43 +266,53 @@ inline constexpr std::array<std::u16string_view, kButtonKindCount> ButtonCaption
     u"Fechar",
 };
 
-// The modal result a button of kind AOrdinal reports: 6, 7, 1, 2, 3, 4, 5,
-// 12, 13, 14, 9, 8 for mbYes ... mbClose (help is 9 and close 8; 10 and 11
-// never occur). 0 for any ordinal outside 0..11.
+/// The modal result a button of kind AOrdinal reports: 6, 7, 1, 2, 3, 4, 5,
+/// 12, 13, 14, 9, 8 for mbYes ... mbClose (help is 9 and close 8; 10 and 11
+/// never occur). 0 for any ordinal outside 0..11.
 constexpr TModalResult ButtonModalResult(int AOrdinal) {
   constexpr std::array<TModalResult, kButtonKindCount> results{6, 7, 1, 2, 3, 4, 5, 12, 13, 14, 9, 8};
   return AOrdinal >= 0 && AOrdinal < kButtonKindCount ? results[static_cast<std::size_t>(AOrdinal)] : 0;
 }
 
-// Accent colours: the icon fill of each type. ColorCustom is also the fill of
-// every dialog button, whatever the type.
-inline constexpr TAlphaColor ColorWarning = 0xFFFFC107;
-inline constexpr TAlphaColor ColorError = 0xFFDC3545;
-inline constexpr TAlphaColor ColorInformation = 0xFF17A2B8;
-inline constexpr TAlphaColor ColorConfirmation = 0xFF28A745;
-inline constexpr TAlphaColor ColorCustom = 0xFF007BFF;
+/// \name Accent colours
+/// The icon fill of each type. ColorCustom is also the fill of every
+/// dialog button, whatever the type.
+///@{
+inline constexpr TAlphaColor ColorWarning = 0xFFFFC107;       ///< amber, mtWarning
+inline constexpr TAlphaColor ColorError = 0xFFDC3545;         ///< red, mtError
+inline constexpr TAlphaColor ColorInformation = 0xFF17A2B8;   ///< teal, mtInformation
+inline constexpr TAlphaColor ColorConfirmation = 0xFF28A745;  ///< green, mtConfirmation
+inline constexpr TAlphaColor ColorCustom = 0xFF007BFF;        ///< blue, mtCustom and the buttons
+///@}
 
-// Icons as SVG path data (x 0..960, y -960..0); the icon element stretches
-// the path's own bounds over its area.
+// The icon of each type as SVG path data (x 0..960, y -960..0); the icon
+// element stretches the path's own bounds over its area.
+
+/// The icon of mtWarning, a warning sign, as SVG path data (x 0..960,
+/// y -960..0).
 inline constexpr std::string_view IconWarning =
     "m40-120 440-760 440 760H40Zm138-80h604L480-720 178-200Zm302-40q17 0 28.5-11.5T520-280q0-17-11.5-"
     "28.5T480-320q-17 0-28.5 11.5T440-280q0 17 11.5 28.5T480-240Zm-40-120h80v-200h-80v200Zm40-100Z";
+/// The icon of mtError, a cross in an octagon.
 inline constexpr std::string_view IconError =
     "M330-120 120-330v-300l210-210h300l210 210v300L630-120H330Zm36-190 114-114 114 114 56-56-114-114 "
     "114-114-56-56-114 114-114-114-56 56 114 114-114 114 56 56Zm-2 110h232l164-164v-232L596-760H364L200-"
     "596v232l164 164Zm116-280Z";
+/// The icon of mtInformation, an "i" in a circle.
 inline constexpr std::string_view IconInformation =
     "M440-280h80v-240h-80v240Zm40-320q17 0 28.5-11.5T520-640q0-17-11.5-28.5T480-680q-17 0-28.5 11.5T440-"
     "640q0 17 11.5 28.5T480-600Zm0 520q-83 0-156-31.5T197-197q-54-54-85.5-127T80-480q0-83 31.5-156T197-"
     "763q54-54 127-85.5T480-880q83 0 156 31.5T763-763q54 54 85.5 127T880-480q0 83-31.5 156T763-197q-54 "
     "54-127 85.5T480-80Zm0-80q134 0 227-93t93-227q0-134-93-227t-227-93q-134 0-227 93t-93 227q0 134 93 "
     "227t227 93Zm0-320Z";
+/// The icon of mtConfirmation, a question mark on a shield.
 inline constexpr std::string_view IconConfirmation =
     "M480-80q-139-35-229.5-159.5T160-516v-244l320-120 320 120v244q0 152-90.5 276.5T480-80Zm0-84q104-33 "
     "172-132t68-220v-189l-240-90-240 90v189q0 121 68 220t172 132Zm0-316Zm0 200q17 0 29.5-12.5T522-322q0-"
     "17-12.5-29.5T480-364q-17 0-29.5 12.5T438-322q0 17 12.5 29.5T480-280Zm-29-128h60v-22q0-11 5-21 6-14 "
     "16-23.5t21-19.5q17-17 29.5-38t12.5-46q0-45-34.5-73.5T480-680q-40 0-71.5 23T366-596l54 22q6-20 22.5-"
     "34t37.5-14q22 0 38.5 13t16.5 33q0 17-10.5 31.5T501-518q-12 11-24 22.5T458-469q-7 14-7 29.5v31.5Z";
+/// The icon of mtCustom, two switches.
 inline constexpr std::string_view IconCustom =
     "M160-120v-200q0-33 23.5-56.5T240-400h480q33 0 56.5 23.5T800-320v200H160Zm200-320q-83 0-141.5-58.5T160-"
     "640q0-83 58.5-141.5T360-840h240q83 0 141.5 58.5T800-640q0 83-58.5 141.5T600-440H360ZM240-200h480v-"
@@ -246,79 +321,139 @@ inline constexpr std::string_view IconCustom =
     "600Zm240 0q17 0 28.5-11.5T640-640q0-17-11.5-28.5T600-680q-17 0-28.5 11.5T560-640q0 17 11.5 28.5T600-"
     "600ZM480-200Zm0-440Z";
 
-// Accent colour and icon of a type; a value outside 0..4 has neither.
+/// The accent colour of a type; none for a value outside 0..4.
 std::optional<TAlphaColor> AccentColor(TMsgDlgType AType);
-std::string_view IconPathData(TMsgDlgType AType);  // empty outside 0..4
+/// The icon of a type as SVG path data; empty for a value outside 0..4.
+std::string_view IconPathData(TMsgDlgType AType);
 
-// The buttons a set makes, in the order they are made: the kinds 0..11 whose
-// bit is set, ascending. Bits 12 to 15 are never looked at.
+/// The buttons a set makes, in the order they are made: the kinds 0..11
+/// whose bit is set, ascending. Bits 12 to 15 are never looked at.
 std::vector<TMsgDlgBtn> ButtonList(TMsgDlgButtons AButtons);
+
+// ------------------------------------------------------------------ options
+
+/// How much a dialog moves when it opens (TDialogOptions::ReducedMotion).
+enum class TReducedMotion : std::uint8_t {
+  Off,            ///< the whole opening, the icon growing from nothing (the default)
+  On,             ///< the icon appears at its full size; fades, timings, closing unchanged
+  FollowDesktop,  ///< On when the desktop asks for less motion, else Off
+};
+
+/// Module-wide options a program sets once, before its first dialog,
+/// through DialogOptions(), on the user-interface thread.
+struct TDialogOptions {
+  /// Off (the default): the dialog handles no keys. On, for dialogs made
+  /// from then on: a shown dialog takes the keyboard. The focus starts on
+  /// the rightmost button ("Sim", "OK"), drawn with a ring; Tab and
+  /// Shift+Tab move it among the buttons in their order on screen; Enter or
+  /// Space presses the focused button, Escape the cancel-like one
+  /// ("Cancelar", else "Não", else "Fechar", else "OK" when it is the only
+  /// button) and nothing where there is none. A follow-up takes the
+  /// keyboard from the dialog beneath it; when the last dialog of a window
+  /// is disposed, the focus goes back to the control that had it before the
+  /// first one opened.
+  bool KeyboardAnswers = false;
+  /// Whether the icon grows in; read each time a dialog is shown.
+  TReducedMotion ReducedMotion = TReducedMotion::Off;
+};
+
+/// The module's options, one set for the whole program; change them
+/// before the dialogs they should apply to.
+TDialogOptions& DialogOptions();
 
 // ------------------------------------------------------------------ dialog
 
-// The elements of a dialog, for code that inspects a dialog on screen. All
-// belong to the host window; none may be kept past the dialog's disposal.
+/// The elements of a dialog, for code that inspects a dialog on screen (a
+/// program's tests, for one: see TTovikMessageDialog::Elements()). All
+/// belong to the host window, which may destroy them; none may be used
+/// once the dialog has freed itself or its window has gone.
 struct TDialogElements {
-  ui::TLayout* Layout = nullptr;       // panel layer over the whole window
-  ui::TLayout* LayoutBtn = nullptr;    // button strip
-  ui::TLayout* LayoutIcone = nullptr;  // icon band
-  ui::TRectangle* Fundo = nullptr;     // dimming backdrop
-  ui::TRectangle* RectMsg = nullptr;   // the white card
-  ui::TRectangle* RectBtn1 = nullptr;  // the button made last (nullptr without buttons)
-  ui::TLabel* LabelMensagem = nullptr;
-  ui::TLabel* LabelBtn1 = nullptr;  // caption of RectBtn1
-  ui::TPath* LabelIcon = nullptr;
-  ui::TFloatAnimation* AnimIconeH = nullptr;
-  ui::TFloatAnimation* AnimIconeW = nullptr;
-  ui::TFloatAnimation* AnimacaoFundo = nullptr;
-  ui::TFloatAnimation* AnimacaoLayout = nullptr;
+  ui::TLayout* Layout = nullptr;        ///< the panel layer over the whole window
+  /// The button strip: its children are the buttons, each with its modal
+  /// result as its Tag().
+  ui::TLayout* LayoutBtn = nullptr;
+  ui::TLayout* LayoutIcone = nullptr;   ///< the icon band
+  ui::TRectangle* Fundo = nullptr;      ///< the dimming backdrop
+  ui::TRectangle* RectMsg = nullptr;    ///< the white card
+  ui::TRectangle* RectBtn1 = nullptr;   ///< the button made last (nullptr without buttons)
+  ui::TLabel* LabelMensagem = nullptr;  ///< the message
+  ui::TLabel* LabelBtn1 = nullptr;      ///< the caption of RectBtn1
+  ui::TPath* LabelIcon = nullptr;       ///< the icon
+  ui::TFloatAnimation* AnimIconeH = nullptr;      ///< the icon's height growth
+  ui::TFloatAnimation* AnimIconeW = nullptr;      ///< the icon's width growth
+  ui::TFloatAnimation* AnimacaoFundo = nullptr;   ///< the backdrop's fade
+  ui::TFloatAnimation* AnimacaoLayout = nullptr;  ///< the panel layer's fade
 };
 
-// Shows a dialog in the active window (see the top of this file) and
-// returns at once. The message may hold "\r\n" line breaks; it wraps within
-// the card and is cut off at the button row when it is too long. Any
-// ADlgType outside 0..4 gives an empty icon area; an empty AButtons gives a
-// dialog without buttons, which stays until program end.
+/// Shows a message dialog in the active window and returns at once.
+///
+/// The answer arrives later, through ACloseDialogProc, when a button is
+/// clicked (see Tovik::Fmx::Dialogs for when it runs and what it may do).
+/// With no active window nothing happens at all. The new dialog becomes
+/// CurrentDialog(); an earlier one carries on by itself.
+///
+/// \param mensagem The message; it may hold "\r\n" line breaks. It wraps
+///   within the card and is cut off at the button row when it is too long.
+/// \param ADlgType The type: its icon and accent colour. A value outside
+///   0..4 gives an empty icon area.
+/// \param AButtons The buttons, made right to left in ascending kind order.
+///   An empty set gives a dialog without buttons, which stays until its
+///   window goes or the program ends.
+/// \param ACloseDialogProc Called with the clicked button's modal result;
+///   may be empty. The dialog keeps it until the dialog is freed.
 void TovikMessageDlg(const std::u16string& mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
                      TCloseDialogProc ACloseDialogProc = {});
 
-// Frees every dialog object still alive, each once, without touching their
-// elements (they belong to the windows, which may be gone already). Runs by
-// itself at program end; a test may call it between cases. Dialogs whose
-// window still exists leave their elements in it, inert.
+/// Frees every dialog object still alive, each once, without touching their
+/// elements (they belong to the windows, which may be gone already). Runs
+/// by itself at program end; a test may call it between cases. Dialogs
+/// whose window still exists leave their elements in it, inert: their
+/// buttons no longer call anything.
 void ShutdownDialogs();
 
 namespace detail {
 class TDialogRegistry;
 }
 
-// One dialog. Made only by TovikMessageDlg (reach the newest through
-// CurrentDialog) and freed only by itself or ShutdownDialogs.
+/// One dialog on screen, from its opening to the end of its closing.
+///
+/// Made only by TovikMessageDlg() (reach the newest through
+/// CurrentDialog()) and freed only by itself, 0.5 s after its last click,
+/// or by ShutdownDialogs(): a pointer to one is valid until then, and
+/// callers never delete it.
 class TTovikMessageDialog {
  public:
-  TTovikMessageDialog(const TTovikMessageDialog&) = delete;
-  TTovikMessageDialog& operator=(const TTovikMessageDialog&) = delete;
+  TTovikMessageDialog(const TTovikMessageDialog&) = delete;             ///< Not copyable.
+  TTovikMessageDialog& operator=(const TTovikMessageDialog&) = delete;  ///< Not copyable.
 
-  // Opacity the backdrop fades out from when the dialog closes (0.7). The
-  // fade-in target is taken when the dialog is built.
+  /// Opacity the backdrop fades out from when the dialog closes (0.7). The
+  /// fade-in target is taken when the dialog is built.
   float BackgroundOpacity() const { return FBackgroundOpacity; }
+  /// Sets the opacity the backdrop fades out from at the next click.
   void SetBackgroundOpacity(float AValue) { FBackgroundOpacity = AValue; }
-  // Free for the caller; the dialog never reads them.
+  /// A text of the caller's own, kept with the dialog (empty at first).
+  /// The dialog never reads it, nor the other tags.
   const std::u16string& TagString() const { return FTagString; }
+  /// Sets TagString().
   void SetTagString(std::u16string AValue) { FTagString = std::move(AValue); }
-  std::int32_t Tag() const { return FTag; }
-  void SetTag(std::int32_t AValue) { FTag = AValue; }
-  double TagFloat() const { return FTagFloat; }
-  void SetTagFloat(double AValue) { FTagFloat = AValue; }
-  double TagDate() const { return FTagDate; }  // a date-time as days since 1899-12-30
-  void SetTagDate(double AValue) { FTagDate = AValue; }
+  std::int32_t Tag() const { return FTag; }                ///< An integer of the caller's own (0).
+  void SetTag(std::int32_t AValue) { FTag = AValue; }      ///< Sets Tag().
+  double TagFloat() const { return FTagFloat; }            ///< A number of the caller's own (0).
+  void SetTagFloat(double AValue) { FTagFloat = AValue; }  ///< Sets TagFloat().
+  /// A date-time of the caller's own, as days since 1899-12-30 (0).
+  double TagDate() const { return FTagDate; }
+  void SetTagDate(double AValue) { FTagDate = AValue; }  ///< Sets TagDate().
 
+  /// The type the dialog was made with.
   TMsgDlgType DlgType() const { return FDlgType; }
+  /// The dialog's elements as they were made, for code that inspects the
+  /// dialog on screen. They belong to the host window: see TDialogElements.
   TDialogElements Elements() const;
 
-  // Makes the dialog appear with the message, replaying the whole opening:
-  // backdrop and card become transparent at once and fade in again. Does
-  // nothing once the host window has destroyed the dialog's elements.
+  /// Makes the dialog appear with the message, replaying the whole
+  /// opening: backdrop and card become transparent at once and fade in
+  /// again. Does nothing once the host window has destroyed the dialog's
+  /// elements.
   void Show(const std::u16string& mensagem);
 
  private:
@@ -335,6 +470,7 @@ class TTovikMessageDialog {
   void ButtonMouseUp(ui::TElement* Sender, ui::TMouseButton Button, ui::TShiftState Shift, float X,
                      float Y);
   void ButtonClick(ui::TElement* Sender);
+  void ButtonKeyDown(ui::TElement* Sender, ui::TKey& Key, char16_t& KeyChar, ui::TShiftState Shift);
   void CloseDialog();
   void DisposeDialog(ui::TElement* Sender);
 
@@ -362,13 +498,13 @@ class TTovikMessageDialog {
 
 // ------------------------------------------------------------------ module
 
-// The most recently made dialog, or nullptr. It stops referring to a dialog
-// when that dialog frees itself; a follow-up opened from a callable takes
-// its place at once.
+/// The most recently made dialog, or nullptr. It stops referring to a
+/// dialog when that dialog frees itself; a follow-up opened from a callable
+/// takes its place at once.
 TTovikMessageDialog* CurrentDialog();
 
-// Number of dialog objects alive (opening, open, closing, or left without
-// an answer).
+/// Number of dialog objects alive (opening, open, closing, or left without
+/// an answer).
 std::size_t LiveDialogCount();
 
 }  // namespace Tovik::Fmx::Dialogs

@@ -9,15 +9,17 @@ PACKAGES=(
   g++ cmake make pkg-config git ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  libsdl2-dev libcairo2-dev libpango1.0-dev fonts-open-sans
+  libsdl2-dev libcairo2-dev libpango1.0-dev libglib2.0-dev fonts-open-sans fonts-noto-color-emoji
   xvfb xauth xdotool imagemagick x11-apps x11-utils
   binutils-mingw-w64-i686 valgrind procps
+  dbus-daemon libglib2.0-bin at-spi2-core python3-pyatspi gsettings-desktop-schemas
+  doxygen dpkg-dev file zlib1g-dev
   # The Windows build: the cross compilers (32-bit x86, the shipped program;
-  # 64-bit for the Windows tests where the kernel runs no 32-bit code),
-  # GoogleTest's sources to build for them, and Wine with Mesa's OpenGL
-  # (Direct2D draws through it under Wine) and the font libraries, for both
-  # architectures.
-  g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
+  # 64-bit for the Windows tests where the kernel runs no 32-bit code), zlib
+  # for them (the screenshot program's animations), GoogleTest's sources to
+  # build for them, and Wine with Mesa's OpenGL (Direct2D draws through it
+  # under Wine) and the font libraries, for both architectures.
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev googletest
   wine wine64 wine32:i386
   libgl1 libgl1-mesa-dri libglx-mesa0 libfreetype6 libfontconfig1
   libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libfreetype6:i386 libfontconfig1:i386

@@ -20,12 +20,27 @@
 #                (configured Release here if it is new)
 #     RUNS       default 5
 #     CLICKS     default 2000; 0 skips the endurance run
+#   LUMORA_MEASURE_A11Y=1 scripts/measure.sh ...
+#     the same runs with accessibility on: in a private session bus with the
+#     AT-SPI registry running, so that the program's bridge registers it.
+#   LUMORA_MEASURE_A11Y=session scripts/measure.sh ...
+#     in a private session bus with accessibility off: what the session bus
+#     alone costs (SDL talks to it too), the baseline for the figures above.
+#     Without either the program gets the caller's environment (no session
+#     bus on a plain console or in CI: the bridge does nothing).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 wine=""
 if [ "${1:-}" = --wine ]; then
   wine=1
   shift
+fi
+if [ "${LUMORA_MEASURE_A11Y:-0}" != 0 ] && [ -z "${LUMORA_MEASURE_SESSION:-}" ]; then
+  [ -z "$wine" ] || { echo "measure.sh: LUMORA_MEASURE_A11Y is for the Linux build" >&2; exit 2; }
+  private="$(mktemp -d)"
+  chmod 700 "$private"
+  exec env LUMORA_MEASURE_SESSION="$private" GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$private" XDG_RUNTIME_DIR="$private" \
+    dbus-run-session -- bash "$0" "$@"
 fi
 default_build="$root/build-perf"
 [ -n "$wine" ] && default_build="$root/build-win-perf"
@@ -77,6 +92,25 @@ holder=$!
 lumora_on_exit "kill $holder 2>/dev/null || true"
 work="$(mktemp -d)"
 lumora_on_exit "rm -rf '$work'"
+[ -n "${LUMORA_MEASURE_SESSION:-}" ] && lumora_on_exit "rm -rf '$LUMORA_MEASURE_SESSION'"
+accessibility="off (no session bus)"
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && accessibility="off (session bus, accessibility not switched on)"
+if [ -n "${LUMORA_MEASURE_SESSION:-}" ] && [ "${LUMORA_MEASURE_A11Y}" = 1 ]; then
+  # Starts the bus launcher and switches accessibility on, as a desktop
+  # with a screen reader does; the registry starts when the program joins.
+  gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null
+  a11y_bus="$(gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.a11y.Bus.GetAddress | sed "s/^('//; s/',)$//")"
+  accessibility="on"
+fi
+# Applications the accessibility registry knows (0 without one).
+registered_apps() {
+  [ -n "${a11y_bus:-}" ] || { echo 0; return; }
+  gdbus call --address "$a11y_bus" --dest org.a11y.atspi.Registry \
+    --object-path /org/a11y/atspi/accessible/root --method org.a11y.atspi.Accessible.GetChildren |
+    grep -o "objectpath" | wc -l
+}
 
 # CPU time of every thread of a process, in nanoseconds (scheduler clock).
 # (%.0f: mawk's %d stops at 2^31, 2.1 s of CPU)
@@ -175,6 +209,9 @@ for ((run = 1; run <= runs; run++)); do
   closing=$((c1 - c0))
   demo_wait demo_main_window_shown || echo "warning: main window not back" >&2
   hwm=$(hwm_kib "$DEMO_PID")
+  if [ -n "${a11y_bus:-}" ] && [ "$(registered_apps)" -lt 1 ]; then
+    echo "warning: the program is not registered with the accessibility registry" >&2
+  fi
   demo_stop >/dev/null 2>&1 || true
 
   awk -v s="$start" -v f="$first" -v m="$main_ns" -v cf="$cpu_first" -v h="$hwm" \
@@ -188,7 +225,7 @@ done
 
 col() { awk -v c="$1" '{ print $c }' "$work/results" | median; }
 echo
-echo "medians of $runs runs ($(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), Xvfb $DISPLAY, load $(cut -d' ' -f1-3 /proc/loadavg)):"
+echo "medians of $runs runs, accessibility $accessibility ($(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), Xvfb $DISPLAY, load $(cut -d' ' -f1-3 /proc/loadavg)):"
 echo "  launch to first frame:          $(col 1) ms (from main: $(col 2) ms; CPU until then: $(col 3) ms)"
 echo "  peak resident memory:           $(col 4) KiB"
 echo "  CPU for one opening (0.5 s):    $(col 7) ms; for its closing: $(col 10) ms"

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Regenerates the README's screenshots in docs/screenshots/: the main window
-# and one open dialog of each type, at 1x and 2x, rendered headless by the
-# program's own code (no display needed). Where the Windows cross compiler
-# and Wine are installed, the Windows build renders the main window and the
-# confirmation dialog too, through Direct2D and DirectWrite under Wine
-# (windows-*.png; Direct2D there draws through OpenGL on a private Xvfb).
+# Regenerates the README's pictures in docs/screenshots/, rendered headless
+# by the program's own code at 1x and 2x (no display needed): the main
+# window and one open dialog of each type, and the animations (APNG, 60
+# frames per second) of a dialog opening and closing, of a confirmation
+# with its follow-up, and of the twelve-button row. About a minute on two
+# cores, most of it spent fitting the animations' overlays. Where the
+# Windows cross compiler and Wine are installed, the Windows build renders
+# the main window and the confirmation dialog too (stills only), through
+# Direct2D and DirectWrite under Wine (windows-*.png; Direct2D there draws
+# through OpenGL on a private Xvfb).
 #   scripts/screenshots.sh [build-dir]     (default: build-screenshots)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(realpath -m "${1:-$root/build-screenshots}")"
 out="$root/docs/screenshots"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUMORA_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUMORA_TESTS=OFF -DLUMORA_DOCS=OFF >/dev/null
 cmake --build "$build" --target demo_screenshots -j"${JOBS:-2}"
 mkdir -p "$out"
 "$build/demo/demo_screenshots" "$out"
@@ -26,7 +30,7 @@ if ! command -v "$arch-w64-mingw32-g++-posix" >/dev/null 2>&1 || [ ! -x "$(lumor
 fi
 wbuild="$build-windows-$arch"
 cmake -S "$root" -B "$wbuild" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$arch-w64-mingw32.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DLUMORA_TESTS=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DLUMORA_TESTS=OFF -DLUMORA_DOCS=OFF >/dev/null
 cmake --build "$wbuild" --target demo_screenshots -j"${JOBS:-2}"
 source "$root/scripts/xvfb-common.sh"
 lumora_start_xvfb
@@ -35,7 +39,7 @@ shots="$wbuild/shots"
 rm -rf "$shots"
 mkdir -p "$shots"
 # Wine sees the Linux file system as drive Z:.
-lumora_wine "$wbuild/demo/demo_screenshots.exe" "Z:${shots//\//\\}" >/dev/null
+lumora_wine "$wbuild/demo/demo_screenshots.exe" "Z:${shots//\//\\}" --stills >/dev/null
 for name in main-window dialog-confirmation; do
   for suffix in "" "@2x"; do
     cp "$shots/$name$suffix.png" "$out/windows-$name$suffix.png"

@@ -45,7 +45,7 @@ echo "== sanitizer build and tests"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
-run_suite build/ci-asan -DLUMORA_SANITIZE=ON
+run_suite build/ci-asan -DLUMORA_SANITIZE=ON -DLUMORA_DOCS=OFF  # the reference was checked above
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 echo "== fuzzing the path-data parser"

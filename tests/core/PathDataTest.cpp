@@ -310,5 +310,112 @@ TEST(PathDataScale, LongPathParsesCompletely) {
   ExpectRect(path.GetBounds(), {0, -1, kSegments + 2, 1});
 }
 
+// The hash follows the points: equal points hash alike, any change to a
+// point (a moveto replaced in place too) changes it.
+TEST(PathDataHash, FollowsThePoints) {
+  TPathData a("M0 0 L10 0 L10 10Z"), b("M0 0 L10 0 L10 10Z");
+  EXPECT_EQ(a.Hash(), b.Hash());
+  const std::size_t before = a.Hash();
+  a.MoveTo({1, 1});
+  EXPECT_NE(a.Hash(), before);
+  const std::size_t moved = a.Hash();
+  a.MoveTo({2, 1});  // replaces the trailing moveto
+  EXPECT_NE(a.Hash(), moved);
+  EXPECT_TRUE(b.SetData("M0 0 L10 0 L10 11Z"));
+  EXPECT_NE(b.Hash(), before);
+}
+
+struct TReduceCase {
+  const char* Name;
+  std::vector<TPathPoint> In;
+  float Tolerance;
+  std::vector<TPathPoint> Out;
+};
+
+class PathReduction : public ::testing::TestWithParam<TReduceCase> {};
+
+TEST_P(PathReduction, KeepsWhatIsCoarserThanTheTolerance) {
+  ExpectPoints(ReducedPathPoints(GetParam().In, GetParam().Tolerance, GetParam().Tolerance),
+               GetParam().Out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathReduction,
+    ::testing::Values(
+        TReduceCase{"ShortStepsMergeTheEndStays",
+                    {Mv(0, 0), Ln(0.1f, 0), Ln(0.2f, 0), Ln(1, 0), Ln(1.1f, 0.1f), Ln(1.2f, 0)},
+                    0.5f,
+                    {Mv(0, 0), Ln(1, 0), Ln(1.2f, 0)}},
+        TReduceCase{"EachAxisOnItsOwn", {Mv(0, 0), Ln(0.4f, 0.6f), Ln(0.8f, 0.7f)}, 0.5f, {Mv(0, 0), Ln(0.4f, 0.6f), Ln(0.8f, 0.7f)}},
+        TReduceCase{"CurvesStayCurves",
+                    {Mv(0, 0), Cv(0, 5), Cv(5, 5), Cv(5, 0), Cv(5, 0.1f), Cv(5.1f, 0.1f), Cv(5.1f, 0), Cl(0, 0)},
+                    0.5f,
+                    {Mv(0, 0), Cv(0, 5), Cv(5, 5), Cv(5, 0), Cl(0, 0)}},
+        TReduceCase{"TinySubpathsGo",
+                    {Mv(0, 0), Ln(0.1f, 0), Ln(0.1f, 0.1f), Cl(0, 0), Mv(5, 5), Ln(9, 5), Ln(9, 9), Cl(5, 5),
+                     Mv(20, 20), Ln(20.2f, 20)},
+                    0.5f,
+                    {Mv(5, 5), Ln(9, 5), Ln(9, 9), Cl(5, 5)}},
+        TReduceCase{"ZeroToleranceKeepsAll",
+                    {Mv(0, 0), Ln(0.1f, 0), Cl(0, 0)},
+                    0,
+                    {Mv(0, 0), Ln(0.1f, 0), Cl(0, 0)}}),
+    [](const ::testing::TestParamInfo<TReduceCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+// Thinned to a budget, a path keeps its shape's skeleton: each sub-path
+// its move, close and last segment, curves whole, and no more points than
+// about the budget, however many sub-paths and points it had.
+TEST(PathThinning, KeepsMovesClosesAndCurvesWithinTheBudget) {
+  struct TCase {
+    const char* Name;
+    int Subpaths, Segments;  // per sub-path
+    bool Curves;
+    std::size_t Budget;
+  };
+  for (const TCase& c : {TCase{"one long line", 1, 100'000, false, 1000},
+                         TCase{"one long curve run", 1, 30'000, true, 1000},
+                         TCase{"many small shapes", 20'000, 4, false, 1000},
+                         TCase{"under the budget", 3, 10, false, 1000}}) {
+    SCOPED_TRACE(c.Name);
+    TPathData path;
+    for (int s = 0; s < c.Subpaths; ++s) {
+      path.MoveTo({static_cast<float>(s), 0});
+      for (int i = 1; i <= c.Segments; ++i) {
+        const TPointF p{static_cast<float>(s + i), static_cast<float>(i % 7)};
+        if (c.Curves) path.CurveTo({p.X - 0.5f, p.Y + 1}, {p.X - 0.25f, p.Y + 1}, p);
+        else path.LineTo(p);
+      }
+      path.ClosePath();
+    }
+    const std::vector<TPathPoint> thinned = ThinnedPathPoints(path.Points(), c.Budget);
+    EXPECT_LE(thinned.size(), c.Budget + c.Budget / 2);
+    if (path.Points().size() <= c.Budget) {
+      EXPECT_EQ(thinned, path.Points());
+    }
+    // Sub-paths stay whole: a move, segments (curves in threes), a close.
+    std::size_t i = 0, subpaths = 0;
+    while (i < thinned.size()) {
+      ASSERT_EQ(thinned[i].Kind, TPathPointKind::MoveTo) << i;
+      ++subpaths;
+      ++i;
+      std::size_t segments = 0;
+      for (; i < thinned.size() && thinned[i].Kind != TPathPointKind::Close; ++segments)
+        if (thinned[i].Kind == TPathPointKind::CurveTo) {
+          ASSERT_LT(i + 2, thinned.size());
+          ASSERT_EQ(thinned[i + 1].Kind, TPathPointKind::CurveTo);
+          ASSERT_EQ(thinned[i + 2].Kind, TPathPointKind::CurveTo);
+          i += 3;
+        } else {
+          ASSERT_EQ(thinned[i].Kind, TPathPointKind::LineTo) << i;
+          ++i;
+        }
+      ASSERT_LT(i, thinned.size());  // its close
+      ++i;
+      EXPECT_GE(segments, 1u);
+    }
+    EXPECT_GE(subpaths, 1u);
+  }
+}
+
 }  // namespace
 }  // namespace ui

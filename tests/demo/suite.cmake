@@ -8,6 +8,12 @@ if(TARGET demo_view)
   lumora_test_suite(demo_tests demo ${demo_test_libs})
 endif()
 
+# The README's animation writer, read back as a viewer reads it.
+if(TARGET demo_apng)
+  find_package(ZLIB REQUIRED)
+  lumora_test_suite(apng_tests demo/apng demo_apng ZLIB::ZLIB)
+endif()
+
 if(TARGET DemoLumora AND NOT WIN32)
   add_test(NAME demo.real_window
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real-window-test.sh $<TARGET_FILE:DemoLumora>
@@ -40,17 +46,14 @@ endif()
 if(NOT WIN32)
   add_test(NAME demo.windows_resource
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows-resource-test.sh
-            ${PROJECT_SOURCE_DIR}/demo/DemoLumora.rc ${CMAKE_CURRENT_BINARY_DIR}/demo-windows-resource)
+            ${PROJECT_SOURCE_DIR}/demo/DemoLumora.rc ${CMAKE_CURRENT_BINARY_DIR}/demo-windows-resource
+            ${PROJECT_BINARY_DIR}/demo ${PROJECT_VERSION}.0)
   set_tests_properties(demo.windows_resource PROPERTIES SKIP_RETURN_CODE 77 LABELS demo)
 endif()
 
 if(TARGET demo_view AND NOT CMAKE_CROSSCOMPILING)
-  set(demo_consumer_flags "")
-  if(LUMORA_SANITIZE)
-    set(demo_consumer_flags "-fsanitize=address,undefined")
-  endif()
   add_test(NAME demo.install_and_find_package
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install-test.sh ${PROJECT_BINARY_DIR}
-            ${CMAKE_CXX_COMPILER} "${demo_consumer_flags}")
+            ${CMAKE_CXX_COMPILER} "${lumora_consumer_flags}")
   set_tests_properties(demo.install_and_find_package PROPERTIES TIMEOUT 300 LABELS demo)
 endif()

@@ -4,6 +4,7 @@
 #include "tests/paint/PaintFixture.h"
 #include "ui/core/PlatformServices.h"
 #include "ui/core/Style.h"
+#include "ui/core/Utf.h"
 // The painter's own text engine, for its count of cached layouts.
 #ifdef _WIN32
 #include "ui/direct2d/TextEngine.h"
@@ -150,6 +151,45 @@ TEST_F(TextPaint, LabelsAndButtonsUseOpenSansWhenTheSystemHasIt) {
   button->SetText(u"OK");
   EXPECT_EQ(paint::UsedFontFamily(label->Text(), label->ResolvedTextSettings()), "Open Sans");
   EXPECT_EQ(paint::UsedFontFamily(button->Text(), button->ResolvedTextSettings()), "Open Sans");
+}
+
+// Captions as the dialog's buttons carry them (17 units, family and style
+// from the style) at the widths of one, two, three, four and twelve
+// buttons: a line breaks at a space unless a word alone is wider than the
+// button, and it draws the glyphs of its own characters, no hyphen added.
+TEST_F(TextPaint, WrappedCaptionsBreakAtSpacesWithoutHyphens) {
+  auto service = TPlatformServices::Current().GetPlatformService<ITextLayoutService>();
+  ASSERT_NE(service, nullptr);
+  const TTextSettings settings = AddLabel(0, 0, 60, 50, u"", 17)->ResolvedTextSettings();
+  TTextSettings oneLine = settings;
+  oneLine.WordWrap = false;
+  for (const std::u16string_view text : {u"Sim Para Todos", u"N\u00E3o Para Todos", u"Cancelar",
+                                         u"Novamente", u"Sim", u"OK"}) {
+    for (const float width : {255.0f, 125.0f, 260.0f / 3 - 5, 60.0f, 260.0f / 12 - 5}) {
+      SCOPED_TRACE(testing::Message() << Utf16ToUtf8(text) << " at " << width);
+      const auto lines = paint::TTextEngine::Instance().Lines(text, settings, width);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const paint::TTextEngine::TLine& line = lines[i];
+#ifdef _WIN32
+        // DirectWrite may leave the blanks a wrapped line ends in without
+        // a glyph.
+        std::size_t blanks = 0;
+        while (blanks < line.Length && text[line.Start + line.Length - 1 - blanks] == u' ') ++blanks;
+        EXPECT_GE(static_cast<std::size_t>(line.Glyphs), line.Length - blanks) << "line " << i;
+        EXPECT_LE(static_cast<std::size_t>(line.Glyphs), line.Length) << "line " << i;
+#else
+        EXPECT_EQ(static_cast<std::size_t>(line.Glyphs), line.Length) << "line " << i;
+#endif
+        if (i == 0 || text[line.Start - 1] == u' ') continue;
+        // Broken inside a word: the word does not fit on a line of its own.
+        std::size_t from = line.Start, to = line.Start;
+        while (from > 0 && text[from - 1] != u' ') --from;
+        while (to < text.size() && text[to] != u' ') ++to;
+        EXPECT_GT(service->MeasureText(text.substr(from, to - from), oneLine, 0).Width, width)
+            << "line " << i;
+      }
+    }
+  }
 }
 
 TEST_F(TextPaint, AutoSizeMeasuresInUnits) {

@@ -4,7 +4,7 @@ if(LUMORA_GUI AND TARGET ui_paint)
   lumora_test_suite(paint_tests paint ui_paint ui_headless)
   if(NOT WIN32)
     # The Cairo painter's own checks: its rectangle fill against Cairo's
-    # fill, its UTF-8 for Pango.
+    # fill, its UTF-8 for Pango, its budget for paths of countless points.
     file(GLOB cairo_paint_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/cairo/*.cpp)
     target_sources(paint_tests PRIVATE ${cairo_paint_tests})
     find_package(PkgConfig REQUIRED)

@@ -3,10 +3,8 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
-#include <functional>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__)))
 #include <immintrin.h>
@@ -26,11 +24,15 @@ constexpr double kKappa = 0.5522847498307936;
 // Masks beyond this many device pixels are not worth keeping.
 constexpr double kMaxMaskPixels = 1024.0 * 1024.0;
 
-void SetupStroke(cairo_t* ACairo, float AThickness) {
+std::size_t gPathPointsDrawn = 0;
+
+void SetupStroke(cairo_t* ACairo, float AThickness, bool AReduced) {
   cairo_set_line_width(ACairo, AThickness);
   // A mitred sharp vertex (the warning triangle's apex) would reach past
-  // the element's bounds; a round join never leaves half the width.
-  cairo_set_line_join(ACairo, CAIRO_LINE_JOIN_ROUND);
+  // the element's bounds; a round join never leaves half the width. A path
+  // reduced for its size has corners a pixel or less apart, where a bevel
+  // looks the same and costs the stroker a fraction.
+  cairo_set_line_join(ACairo, AReduced ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_ROUND);
 }
 
 void SetFillRule(cairo_t* ACairo) {
@@ -98,44 +100,90 @@ TMaskCache& TMaskCache::Instance() {
   return cache;
 }
 
-std::size_t TMaskCache::Hash(const TKey& AKey, const std::vector<TPathPoint>& APoints) {
-  std::size_t h = static_cast<std::size_t>(AKey.Kind);
-  for (float f : {AKey.Width, AKey.Height, AKey.Thickness, AKey.PhaseX, AKey.PhaseY, AKey.Scale})
-    HashMix(h, std::bit_cast<std::uint32_t>(f));
-  for (const TPathPoint& p : APoints) {
-    HashMix(h, static_cast<std::size_t>(p.Kind));
-    HashMix(h, (std::size_t{std::bit_cast<std::uint32_t>(p.Point.X)} << 32) |
-                   std::bit_cast<std::uint32_t>(p.Point.Y));
-  }
-  return h;
-}
-
-const TMaskCache::TMask* TMaskCache::Find(const TKey& AKey, const std::vector<TPathPoint>& APoints,
-                                          std::size_t AHash) {
+const TMaskCache::TMask* TMaskCache::Find(const TKey& AKey) {
   for (TEntry& e : FEntries)
-    if (e.Hash == AHash && e.Key == AKey && e.Points == APoints) {
+    if (e.Key == AKey) {
       e.LastUse = ++FClock;
       return &e.Mask;
     }
   return nullptr;
 }
 
-const TMaskCache::TMask& TMaskCache::Add(const TKey& AKey, const std::vector<TPathPoint>& APoints,
-                                         std::size_t AHash, TMask AMask) {
-  if (FEntries.size() >= kCapacity) {
+const TMaskCache::TMask& TMaskCache::Add(const TKey& AKey, TMask AMask) {
+  const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(AMask.Surface)) *
+                            static_cast<std::size_t>(cairo_image_surface_get_height(AMask.Surface));
+  while (!FEntries.empty() && (FEntries.size() >= kCapacity || FBytes + bytes > kMaxBytes)) {
     auto oldest = std::min_element(FEntries.begin(), FEntries.end(),
                                    [](const TEntry& a, const TEntry& b) { return a.LastUse < b.LastUse; });
     cairo_surface_destroy(oldest->Mask.Surface);
-    *oldest = std::move(FEntries.back());
+    FBytes -= oldest->Bytes;
+    *oldest = FEntries.back();
     FEntries.pop_back();
   }
-  FEntries.push_back({AKey, APoints, AHash, AMask, ++FClock});
+  FEntries.push_back({AKey, AMask, bytes, ++FClock});
+  FBytes += bytes;
   return FEntries.back().Mask;
 }
 
 void TMaskCache::Clear() {
   for (TEntry& e : FEntries) cairo_surface_destroy(e.Mask.Surface);
   FEntries.clear();
+  FBytes = 0;
+}
+
+// ---------------------------------------------------------------- reduced paths
+
+TReducedPaths& TReducedPaths::Instance() {
+  static TReducedPaths paths;
+  return paths;
+}
+
+const std::vector<TPathPoint>& TReducedPaths::For(const TPathData& APath, double APixelsX,
+                                                  double APixelsY) {
+  const std::vector<TPathPoint>& points = APath.Points();
+  if (points.size() <= kMaxPoints) return points;
+  // 1. The resolution rounded down to a power of two: the tolerance below
+  //    is then a quarter to half a device pixel.
+  auto level = [](double APixels) {
+    return std::clamp(static_cast<int>(std::floor(std::log2(std::max(APixels, 1e-30)))), -100, 100);
+  };
+  const int lx = level(APixelsX), ly = level(APixelsY);
+  const std::size_t hash = APath.Hash();
+  for (TEntry& e : FEntries)
+    if (e.Path == hash && e.Points == points.size() && e.LevelX == lx && e.LevelY == ly) {
+      e.LastUse = ++FClock;
+      return e.Reduced;
+    }
+  // 2. Reduce. If Cairo would still work too long at it, thin what is
+  //    left: its work grows with the points and with how far the strokes
+  //    run across the device pixels (a scribble of long strokes); what it
+  //    can afford, with the size the path shows at.
+  const double scaleX = std::ldexp(1.0, lx), scaleY = std::ldexp(1.0, ly);
+  const TRectF bounds = APath.GetBounds();
+  const double budget = std::clamp(kPointsPerPixel * (scaleX * bounds.Width() + scaleY * bounds.Height()),
+                                   256.0, static_cast<double>(kMaxPoints));
+  const auto tx = static_cast<float>(0.25 / scaleX), ty = static_cast<float>(0.25 / scaleY);
+  const auto most = static_cast<std::size_t>(budget);
+  // Detail that stays detail at this size (a fuzz of curves) is not worth
+  // a full pass: past four budgets' worth the path is thinned first.
+  std::vector<TPathPoint> reduced = ReducedPathPoints(points, tx, ty, 4 * most);
+  if (reduced.empty()) reduced = ReducedPathPoints(ThinnedPathPoints(points, most), tx, ty);
+  else if (reduced.size() > most) reduced = ThinnedPathPoints(reduced, most);
+  double length = 0;
+  for (std::size_t i = 1; i < reduced.size(); ++i)
+    length += std::fabs(reduced[i].Point.X - reduced[i - 1].Point.X) * scaleX +
+              std::fabs(reduced[i].Point.Y - reduced[i - 1].Point.Y) * scaleY;
+  const double cost = static_cast<double>(reduced.size()) + length / kPixelsPerPoint;
+  if (cost > budget)
+    reduced = ThinnedPathPoints(reduced, static_cast<std::size_t>(static_cast<double>(reduced.size()) * budget / cost));
+  reduced.shrink_to_fit();
+  if (FEntries.size() >= kCapacity) {
+    auto oldest = std::min_element(FEntries.begin(), FEntries.end(),
+                                   [](const TEntry& a, const TEntry& b) { return a.LastUse < b.LastUse; });
+    FEntries.erase(oldest);
+  }
+  FEntries.push_back({hash, points.size(), lx, ly, std::move(reduced), ++FClock});
+  return FEntries.back().Reduced;
 }
 
 // ---------------------------------------------------------------- canvas
@@ -374,7 +422,17 @@ void TCairoCanvas::DrawRect(const TRectF& ARect, float AXRadius, float AYRadius,
   cairo_stroke(FCairo);
 }
 
-bool TCairoCanvas::PathToCairo(cairo_t* ACairo, const TPathData& APath, const TRectF& ADest) {
+std::size_t TCairoCanvas::PathPointsDrawn() { return gPathPointsDrawn; }
+
+const std::vector<TPathPoint>& TCairoCanvas::PointsFor(const TPathData& APath,
+                                                       const TRectF& ADest) const {
+  const TRectF bounds = APath.GetBounds();
+  return TReducedPaths::Instance().For(APath, FScale * static_cast<double>(ADest.Width()) / bounds.Width(),
+                                       FScale * static_cast<double>(ADest.Height()) / bounds.Height());
+}
+
+bool TCairoCanvas::PathToCairo(cairo_t* ACairo, const TPathData& APath,
+                               const std::vector<TPathPoint>& APoints, const TRectF& ADest) {
   const TRectF bounds = APath.GetBounds();
   if (APath.IsEmpty() || ADest.IsEmpty() || bounds.IsEmpty()) return false;
   // Stretch: the path's own bounds onto the destination. Points are mapped
@@ -385,7 +443,8 @@ bool TCairoCanvas::PathToCairo(cairo_t* ACairo, const TPathData& APath, const TR
   auto mapY = [&](float y) { return ADest.Top + (y - bounds.Top) * sy; };
 
   cairo_new_path(ACairo);
-  const std::vector<TPathPoint>& points = APath.Points();
+  const std::vector<TPathPoint>& points = APoints;
+  gPathPointsDrawn += points.size();
   for (std::size_t i = 0; i < points.size(); ++i) {
     const TPathPoint& p = points[i];
     switch (p.Kind) {
@@ -423,14 +482,17 @@ bool TCairoCanvas::PaintPathMask(const TPathData& APath, const TRectF& ADest,
   const double h = std::ceil(ADest.Height() * FScale + 1) + 2 * pad;
   if (w * h > kMaxMaskPixels) return false;
 
-  const TMaskCache::TKey key{AKind,      ADest.Width(),
-                             ADest.Height(), AThickness,
-                             static_cast<float>(ox - fx), static_cast<float>(oy - fy),
-                             FScale};
-  const std::vector<TPathPoint>& points = APath.Points();
-  const std::size_t hash = TMaskCache::Hash(key, points);
+  const TMaskCache::TKey key{AKind,
+                             ADest.Width(),
+                             ADest.Height(),
+                             AThickness,
+                             static_cast<float>(ox - fx),
+                             static_cast<float>(oy - fy),
+                             FScale,
+                             APath.Hash(),
+                             APath.Points().size()};
   TMaskCache& cache = TMaskCache::Instance();
-  const TMaskCache::TMask* mask = cache.Find(key, points, hash);
+  const TMaskCache::TMask* mask = cache.Find(key);
   if (!mask) {
     // 2. Rasterise once, opaque, into an alpha-only surface.
     cairo_surface_t* surface =
@@ -441,18 +503,19 @@ bool TCairoCanvas::PaintPathMask(const TPathData& APath, const TRectF& ADest,
     cairo_set_tolerance(cr, 0.25);
     cairo_translate(cr, pad + key.PhaseX, pad + key.PhaseY);
     cairo_scale(cr, FScale, FScale);
-    PathToCairo(cr, APath, {0, 0, ADest.Width(), ADest.Height()});
+    const std::vector<TPathPoint>& points = PointsFor(APath, ADest);
+    PathToCairo(cr, APath, points, {0, 0, ADest.Width(), ADest.Height()});
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     if (AKind == TMaskCache::TKind::Fill) {
       SetFillRule(cr);
       cairo_fill(cr);
     } else {
-      SetupStroke(cr, AThickness);
+      SetupStroke(cr, AThickness, &points != &APath.Points());
       cairo_stroke(cr);
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    mask = &cache.Add(key, points, hash, {surface, pad});
+    mask = &cache.Add(key, {surface, pad});
   }
   // 3. Composite it in device space; the clip stays as it is.
   cairo_save(FCairo);
@@ -468,7 +531,7 @@ void TCairoCanvas::FillPath(const TPathData& APath, const TRectF& ADest, TAlphaC
   if (AOpacity <= 0 || (AColor >> 24) == 0) return;
   if (APath.IsEmpty() || ADest.IsEmpty() || APath.GetBounds().IsEmpty()) return;
   if (PaintPathMask(APath, ADest, TMaskCache::TKind::Fill, 0, AColor, AOpacity)) return;
-  PathToCairo(FCairo, APath, ADest);
+  PathToCairo(FCairo, APath, PointsFor(APath, ADest), ADest);
   SetFillRule(FCairo);
   SetSource(AColor, AOpacity);
   cairo_fill(FCairo);
@@ -484,9 +547,10 @@ void TCairoCanvas::DrawPath(const TPathData& APath, const TRectF& ADest,
                     AOpacity))
     return;
   cairo_save(FCairo);
-  PathToCairo(FCairo, APath, ADest);
+  const std::vector<TPathPoint>& points = PointsFor(APath, ADest);
+  PathToCairo(FCairo, APath, points, ADest);
   SetSource(AStroke.Color, AOpacity);
-  SetupStroke(FCairo, AStroke.Thickness);
+  SetupStroke(FCairo, AStroke.Thickness, &points != &APath.Points());
   cairo_stroke(FCairo);
   cairo_restore(FCairo);
 }

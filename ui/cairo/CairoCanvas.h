@@ -20,7 +20,9 @@ enum class TFillRule : std::uint8_t { EvenOdd, NonZero };
 
 // Rasterised paths kept between frames as alpha masks: an icon costs a
 // scan conversion (and a stroker run) only when its size, data or device
-// phase changes; an unchanged frame just composites the masks.
+// phase changes; an unchanged frame just composites the masks. A path is
+// known by its hash, never by a copy of its points; the masks together
+// hold at most kMaxBytes, the least recently used going first.
 class TMaskCache {
  public:
   enum class TKind : std::uint8_t { Fill, Stroke };
@@ -30,6 +32,8 @@ class TMaskCache {
     float Thickness;       // stroke width; 0 for fills
     float PhaseX, PhaseY;  // fraction of a device pixel the origin sits at
     float Scale;
+    std::size_t Path;      // TPathData::Hash()
+    std::size_t Points;    // and its number of points
     friend bool operator==(const TKey&, const TKey&) = default;
   };
   struct TMask {
@@ -40,27 +44,64 @@ class TMaskCache {
   static TMaskCache& Instance();
   ~TMaskCache() { Clear(); }
 
-  static std::size_t Hash(const TKey& AKey, const std::vector<TPathPoint>& APoints);
-  // The cached mask of these points under AKey, or nullptr.
-  const TMask* Find(const TKey& AKey, const std::vector<TPathPoint>& APoints, std::size_t AHash);
+  // The cached mask under AKey, or nullptr.
+  const TMask* Find(const TKey& AKey);
   // Takes ownership of the mask's surface; evicts the least recently used
-  // mask when full.
-  const TMask& Add(const TKey& AKey, const std::vector<TPathPoint>& APoints, std::size_t AHash,
-                   TMask AMask);
+  // masks while the cache would be too large.
+  const TMask& Add(const TKey& AKey, TMask AMask);
   void Clear();
   std::size_t Count() const { return FEntries.size(); }
+  std::size_t Bytes() const { return FBytes; }
+
+  // Enough for every icon of several open dialogs at 2x (an icon's mask is
+  // about 50 KB there); growth animations make a new mask each frame,
+  // which ages out.
+  static constexpr std::size_t kMaxBytes = 8u << 20;
 
  private:
   struct TEntry {
     TKey Key;
-    std::vector<TPathPoint> Points;
-    std::size_t Hash;
     TMask Mask;
+    std::size_t Bytes;
     std::uint64_t LastUse;
   };
-  // Enough for every icon of several open dialogs; growth animations make
-  // a new mask each frame, which ages out.
-  static constexpr std::size_t kCapacity = 48;
+  // Keeps the search short whatever the masks' sizes.
+  static constexpr std::size_t kCapacity = 64;
+  std::vector<TEntry> FEntries;
+  std::size_t FBytes = 0;
+  std::uint64_t FClock = 0;
+};
+
+// Paths of more points than a frame can afford to hand to Cairo, reduced
+// for the resolution they are drawn at: detail under a quarter of a
+// device pixel goes (ReducedPathPoints), and a path still too costly is
+// thinned (ThinnedPathPoints). Kept per power-of-two resolution, so a
+// growing path is reduced once per doubling of its size.
+class TReducedPaths {
+ public:
+  static TReducedPaths& Instance();
+
+  // The points to draw APath with at APixelsX x APixelsY device pixels per
+  // path unit: its own while it has at most kMaxPoints. The reference
+  // holds until the next call.
+  const std::vector<TPathPoint>& For(const TPathData& APath, double APixelsX, double APixelsY);
+  void Clear() { FEntries.clear(); }
+
+  // What a frame affords: kPointsPerPixel points for each device pixel of
+  // the path's width and height, at most kMaxPoints, a stroke running
+  // across kPixelsPerPoint device pixels costing as much as one.
+  static constexpr std::size_t kMaxPoints = 8192;
+  static constexpr double kPointsPerPixel = 40;
+  static constexpr double kPixelsPerPoint = 8;
+
+ private:
+  struct TEntry {
+    std::size_t Path, Points;
+    int LevelX, LevelY;
+    std::vector<TPathPoint> Reduced;
+    std::uint64_t LastUse;
+  };
+  static constexpr std::size_t kCapacity = 8;
   std::vector<TEntry> FEntries;
   std::uint64_t FClock = 0;
 };
@@ -87,6 +128,10 @@ class TCairoCanvas final : public TCanvas {
                 float AOpacity) override;
   void FillText(const TRectF& ARect, std::u16string_view AText, const TTextSettings& ASettings,
                 float AOpacity) override;
+
+  // Path points handed to Cairo so far, for tests that check the work of
+  // a frame stays bounded.
+  static std::size_t PathPointsDrawn();
 
   // SVG's own default. The icon strings wind their holes against their
   // outlines, so even-odd would cut the same holes; non-zero also keeps
@@ -120,8 +165,12 @@ class TCairoCanvas final : public TCanvas {
   bool BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_t AX1, std::int64_t AY1);
   // False unless the transformation only scales and translates.
   bool DeviceBox(const TRectF& ARect, TDeviceBox& ABox) const;
-  // False when the path or the destination has no area.
-  static bool PathToCairo(_cairo* ACairo, const TPathData& APath, const TRectF& ADest);
+  // False when the path or the destination has no area. Draws APoints (the
+  // path's or a reduction of them) mapped from the path's bounds.
+  static bool PathToCairo(_cairo* ACairo, const TPathData& APath,
+                          const std::vector<TPathPoint>& APoints, const TRectF& ADest);
+  // The points to draw APath with into ADest at this canvas's scale.
+  const std::vector<TPathPoint>& PointsFor(const TPathData& APath, const TRectF& ADest) const;
   // Fills or strokes the path through the mask cache; false when it is too
   // large to cache and must be drawn directly.
   bool PaintPathMask(const TPathData& APath, const TRectF& ADest, TMaskCache::TKind AKind,

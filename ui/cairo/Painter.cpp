@@ -73,6 +73,7 @@ void Shutdown() {
   // layout, context or surface still holding a font.
   Target().Release();
   TMaskCache::Instance().Clear();
+  TReducedPaths::Instance().Clear();
   TTextEngine::Instance().Reset();
 
   // Pango initialises fontconfig on a worker thread whose task holds a

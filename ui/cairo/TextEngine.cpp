@@ -1,11 +1,16 @@
 #include "ui/cairo/TextEngine.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <fribidi.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-font.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "ui/cairo/Utf.h"
 #include "ui/paint/PainterSupport.h"
@@ -17,11 +22,36 @@ namespace {
 // Beyond this many cached layouts the cache starts over: a program that
 // shows ever new texts must not grow without bound.
 constexpr std::size_t kMaxLayouts = 512;
-// Text larger than this many device pixels is drawn glyph by glyph each time.
+// Text whose ink shows on more device pixels than this is drawn glyph by
+// glyph each time.
 constexpr double kMaxMaskPixels = 512.0 * 1024.0;
+// Texts up to this many UTF-16 units are laid out whole where what shows
+// depends on the whole layout (centred or bottom-aligned, trimmed or
+// unwrapped text). Longer ones are laid out from their start only.
+constexpr std::size_t kWholeLayoutUnits = 2048;
+// A line that keeps growing without breaking (a run of zero-width
+// characters, one grapheme cluster of countless marks) is cut once it
+// holds this many UTF-8 bytes for each character a line shows, and at
+// least kMinLineBytes: nothing more of it could show, and Pango's work on
+// such a line grows with the square of its length.
+constexpr double kLineBytesPerCharacter = 8;
+constexpr int kMinLineBytes = 2048;
+// How far ink may rise above its own line, in ems: lines starting this far
+// below an area cannot reach into it.
+constexpr float kInkRise = 1;
+// Areas taller than this show only what the clip leaves (rounded up to a
+// multiple of it): an auto-sized label may be far taller than its window.
+constexpr float kTallArea = 2048;
+// Unwrapped text beyond kWholeLayoutUnits: at most this much of it in
+// paragraph heads.
+constexpr std::size_t kMaxHeadUnits = 64 * 1024;
 
 int ToPango(float AUnits) { return static_cast<int>(std::lround(AUnits * PANGO_SCALE)); }
 float FromPango(int AValue) { return static_cast<float>(AValue) / PANGO_SCALE; }
+TRectF FromPango(const PangoRectangle& ARect) {
+  return TRectF::FromSize(FromPango(ARect.x), FromPango(ARect.y), FromPango(ARect.width),
+                          FromPango(ARect.height));
+}
 
 void SetSource(cairo_t* ACairo, TAlphaColor AColor, float AOpacity) {
   cairo_set_source_rgba(ACairo, ((AColor >> 16) & 0xFF) / 255.0, ((AColor >> 8) & 0xFF) / 255.0,
@@ -36,6 +66,167 @@ double AlignFactor(TTextAlign AAlign) {
     case TTextAlign::Trailing: return 1;
   }
   return 0;
+}
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// What Pango ends a paragraph at.
+bool IsParagraphSeparator(char16_t c) { return c == u'\n' || c == u'\r' || c == u'\u2029'; }
+
+// Characters that never put ink on the surface: blanks, breaks and the
+// invisible format characters.
+bool IsInkless(char16_t c) {
+  switch (c) {
+    case u'\t': case u'\n': case u'\r': case u' ': case u'\u00A0': case u'\u2028': case u'\u2029':
+    case u'\u202F': case u'\u205F': case u'\u3000': case u'\uFEFF':
+      return true;
+    default:
+      return (c >= 0x2000 && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+             (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F);
+  }
+}
+bool HasInk(std::u16string_view AText) {
+  return std::any_of(AText.begin(), AText.end(), [](char16_t c) { return !IsInkless(c); });
+}
+
+// UTF-16 index of the character that starts at byte AByte of
+// Utf16ToUtf8(AText) (whose rules it follows: "\r\n" is one "\n", a lone
+// surrogate or a NUL is U+FFFD).
+std::size_t Utf16Index(std::u16string_view AText, std::size_t AByte) {
+  std::size_t bytes = 0, i = 0;
+  while (i < AText.size() && bytes < AByte) {
+    const char16_t c = AText[i];
+    if (c == u'\r' && i + 1 < AText.size() && AText[i + 1] == u'\n') {
+      ++i;
+      continue;
+    }
+    if (IsHighSurrogate(c) && i + 1 < AText.size() && IsLowSurrogate(AText[i + 1])) {
+      bytes += 4;
+      i += 2;
+      continue;
+    }
+    bytes += c == 0 ? 3 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    ++i;
+  }
+  return i;
+}
+
+// UTF-8 bytes past which a line that never breaks is cut (see above), for
+// an area AWidth units wide.
+int LineLimit(float AWidth, float AFontSize) {
+  const double characters = std::max(0.0f, AWidth) / (0.4 * std::max(1.0f, AFontSize)) + 8;
+  return std::max(kMinLineBytes, static_cast<int>(std::min(characters * kLineBytesPerCharacter, 1e8)));
+}
+
+// The direction of the first strongly directed character, as Pango finds
+// a paragraph's.
+PangoDirection BaseDirection(std::u16string_view AText) {
+  for (std::size_t i = 0; i < AText.size(); ++i) {
+    FriBidiChar c = AText[i];
+    if (IsHighSurrogate(AText[i]) && i + 1 < AText.size() && IsLowSurrogate(AText[i + 1]))
+      c = 0x10000 + ((c - 0xD800) << 10) + (AText[++i] - 0xDC00);
+    const FriBidiCharType type = fribidi_get_bidi_type(c);
+    if (FRIBIDI_IS_STRONG(type))
+      return FRIBIDI_IS_RTL(type) ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+  }
+  return PANGO_DIRECTION_NEUTRAL;
+}
+
+// A cut may not split a surrogate pair.
+std::size_t CutAt(std::u16string_view AText, std::size_t AEnd) {
+  return AEnd < AText.size() && AEnd > 0 && IsHighSurrogate(AText[AEnd - 1]) ? AEnd + 1 : AEnd;
+}
+
+// AText up to AEnd. Pango gives each paragraph the direction of its first
+// strong character; when that lies beyond the cut, a direction mark at
+// the cut stands in for it, so the paragraph's lines stay the same.
+void AssembleCut(std::u16string_view AText, std::size_t AEnd, std::u16string& AOut) {
+  AOut.assign(AText.substr(0, AEnd));
+  std::size_t start = AEnd;
+  while (start > 0 && !IsParagraphSeparator(AText[start - 1])) --start;
+  if (BaseDirection(AText.substr(start, AEnd - start)) != PANGO_DIRECTION_NEUTRAL) return;
+  std::size_t stop = AEnd;
+  while (stop < AText.size() && !IsParagraphSeparator(AText[stop])) ++stop;
+  const PangoDirection direction = BaseDirection(AText.substr(AEnd, stop - AEnd));
+  if (direction == PANGO_DIRECTION_RTL) AOut += u'\u200F';
+  else if (direction == PANGO_DIRECTION_LTR) AOut += u'\u200E';
+}
+
+// The first AHead units of each of the first AParagraphs paragraphs, with
+// their separators.
+std::u16string Heads(std::u16string_view AText, std::size_t AParagraphs, std::size_t AHead) {
+  std::u16string out;
+  std::size_t i = 0;
+  for (std::size_t p = 0; p < AParagraphs && i < AText.size(); ++p) {
+    std::size_t end = i;
+    while (end < AText.size() && !IsParagraphSeparator(AText[end])) ++end;
+    out.append(AText.substr(i, CutAt(AText, std::min(end, i + AHead)) - i));
+    if (end >= AText.size()) break;
+    const std::size_t separator =
+        AText[end] == u'\r' && end + 1 < AText.size() && AText[end + 1] == u'\n' ? 2 : 1;
+    out.append(AText.substr(end, separator));
+    i = end + separator;
+  }
+  return out;
+}
+
+// A new layout of the text by the layout-relevant settings.
+PangoLayout* NewLayout(PangoContext* AContext, std::u16string_view AText,
+                       const TTextSettings& ASettings, int AWidth, int AHeight) {
+  const TTextSettings& s = ASettings;
+  PangoLayout* layout = pango_layout_new(AContext);
+  const std::string utf8 = Utf16ToUtf8(AText);
+  pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+
+  PangoFontDescription* font = pango_font_description_new();
+  pango_font_description_set_family(font, s.Font.Family.c_str());
+  // Units are device-independent pixels, not points.
+  pango_font_description_set_absolute_size(font, std::max(1.0, s.Font.Size * double{PANGO_SCALE}));
+  pango_font_description_set_weight(
+      font, (s.Font.Style & TFontStyle::Bold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(
+      font, (s.Font.Style & TFontStyle::Italic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+
+  PangoAttrList* attrs = pango_attr_list_new();
+  // A word broken for want of room shows as the text has it: Pango would
+  // add a hyphen at each such break.
+  pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
+  if (s.Font.Style & TFontStyle::Underline)
+    pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (s.Font.Style & TFontStyle::StrikeOut)
+    pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+  pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
+
+  switch (s.HorzAlign) {
+    case TTextAlign::Leading: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+    case TTextAlign::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
+    case TTextAlign::Trailing: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
+  }
+  if (AWidth >= 0) {
+    pango_layout_set_width(layout, AWidth);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  }
+  if (s.Trimming != TTextTrimming::None && AWidth >= 0) {
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    // Without wrapping each paragraph keeps one line (Pango's -1).
+    pango_layout_set_height(layout, AHeight >= 0 ? AHeight : -1);
+  }
+  return layout;
+}
+
+// Calls AVisit(line, ink, logical) for each line, top to bottom.
+template <class F>
+void ForEachLine(PangoLayout* ALayout, F AVisit) {
+  PangoLayoutIter* it = pango_layout_get_iter(ALayout);
+  do {
+    PangoRectangle ink, logical;
+    pango_layout_iter_get_line_extents(it, &ink, &logical);
+    AVisit(pango_layout_iter_get_line_readonly(it), ink, logical);
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
 }
 
 }  // namespace
@@ -54,31 +245,30 @@ void TTextEngine::Release(TBlock& ABlock) {
   ABlock.Mask = nullptr;
 }
 
-void TTextEngine::RenderMask(TBlock& ABlock, float APhaseX, float APhaseY) {
+void TTextEngine::RenderMask(TBlock& ABlock, float APhaseX, float APhaseY, TAlphaColor AColour,
+                             const TPixelBox& ABox) {
   if (ABlock.Mask) cairo_surface_destroy(ABlock.Mask);
   ABlock.Mask = nullptr;
-  const double s = ABlock.Scale;
-  // The ink in device pixels from the layout origin, a pixel of margin for
-  // antialiasing.
-  const int left = static_cast<int>(std::floor(ABlock.Ink.Left * s + APhaseX)) - 1;
-  const int top = static_cast<int>(std::floor(ABlock.Ink.Top * s + APhaseY)) - 1;
-  const int right = static_cast<int>(std::ceil(ABlock.Ink.Right * s + APhaseX)) + 1;
-  const int bottom = static_cast<int>(std::ceil(ABlock.Ink.Bottom * s + APhaseY)) + 1;
-  const double pixels = static_cast<double>(right - left) * (bottom - top);
-  if (right <= left || bottom <= top || pixels > kMaxMaskPixels) return;
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top);
+  const double pixels = static_cast<double>(ABox.Right - ABox.Left) * (ABox.Bottom - ABox.Top);
+  if (ABox.IsEmpty() || pixels > kMaxMaskPixels) return;
+  // Ordinary text is an alpha mask the font colour is painted through; a
+  // colour glyph needs its own colours, so such text is kept in colour.
+  cairo_surface_t* mask = cairo_image_surface_create(
+      ABlock.Colour ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_A8, ABox.Right - ABox.Left,
+      ABox.Bottom - ABox.Top);
   cairo_t* cr = cairo_create(mask);
-  cairo_translate(cr, APhaseX - left, APhaseY - top);
-  cairo_scale(cr, s, s);
-  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  cairo_translate(cr, APhaseX - ABox.Left, APhaseY - ABox.Top);
+  cairo_scale(cr, ABlock.Scale, ABlock.Scale);
+  if (ABlock.Colour) SetSource(cr, AColour, 1);
+  else cairo_set_source_rgba(cr, 0, 0, 0, 1);
   pango_cairo_show_layout(cr, ABlock.Layout);
   cairo_destroy(cr);
   cairo_surface_flush(mask);
   ABlock.Mask = mask;
   ABlock.PhaseX = APhaseX;
   ABlock.PhaseY = APhaseY;
-  ABlock.MaskLeft = left;
-  ABlock.MaskTop = top;
+  ABlock.MaskColour = AColour;
+  ABlock.MaskBox = ABox;
 }
 
 void TTextEngine::Reset() {
@@ -86,9 +276,14 @@ void TTextEngine::Reset() {
     for (TBlock& b : bucket) Release(b);
   FBlocks.clear();
   FCount = 0;
+  for (auto& [font, colour] : FColourFonts) g_object_unref(const_cast<PangoFont*>(font));
+  FColourFonts.clear();
   for (auto& [scale, context] : FContexts) g_object_unref(context);
   FContexts.clear();
 }
+
+// A block depends on its own text only, so the cache stays valid.
+void TTextEngine::SetLimits(const TLimits& ALimits) { FLimits = ALimits; }
 
 PangoContext* TTextEngine::Context(float AScale) {
   for (auto& [scale, context] : FContexts)
@@ -134,61 +329,57 @@ std::size_t TTextEngine::Hash(std::u16string_view AText, const TTextSettings& AS
   return h;
 }
 
+bool TTextEngine::IsColourFont(PangoFont* AFont) {
+  if (!AFont) return false;
+  auto [it, added] = FColourFonts.try_emplace(AFont, false);
+  if (added) {
+    // Held so that the address cannot come back as another font.
+    g_object_ref(AFont);
+    FcBool colour = FcFalse;
+    if (PANGO_IS_FC_FONT(AFont))
+      if (FcPattern* pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(AFont));
+          pattern && FcPatternGetBool(pattern, FC_COLOR, 0, &colour) == FcResultMatch)
+        it->second = colour != FcFalse;
+  }
+  return it->second;
+}
+
 void TTextEngine::MakeLayout(TBlock& ABlock, PangoContext* AContext) {
-  const TTextSettings& s = ABlock.Settings;
-  PangoLayout* layout = pango_layout_new(AContext);
-  const std::string utf8 = Utf16ToUtf8(ABlock.Text);
-  pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
-
-  PangoFontDescription* font = pango_font_description_new();
-  pango_font_description_set_family(font, s.Font.Family.c_str());
-  // Units are device-independent pixels, not points.
-  pango_font_description_set_absolute_size(font, std::max(1.0, s.Font.Size * double{PANGO_SCALE}));
-  pango_font_description_set_weight(
-      font, (s.Font.Style & TFontStyle::Bold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(
-      font, (s.Font.Style & TFontStyle::Italic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  pango_layout_set_font_description(layout, font);
-  pango_font_description_free(font);
-
-  if (s.Font.Style & (TFontStyle::Underline | TFontStyle::StrikeOut)) {
-    PangoAttrList* attrs = pango_attr_list_new();
-    if (s.Font.Style & TFontStyle::Underline)
-      pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (s.Font.Style & TFontStyle::StrikeOut)
-      pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
-  }
-
-  switch (s.HorzAlign) {
-    case TTextAlign::Leading: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
-    case TTextAlign::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
-    case TTextAlign::Trailing: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
-  }
-  if (ABlock.Width >= 0) {
-    pango_layout_set_width(layout, ABlock.Width);
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-  }
-  if (s.Trimming != TTextTrimming::None && ABlock.Width >= 0) {
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    // Without wrapping each paragraph keeps one line (Pango's -1).
-    pango_layout_set_height(layout, ABlock.Height >= 0 ? ABlock.Height : -1);
-  }
-
+  PangoLayout* layout = NewLayout(AContext, ABlock.Text, ABlock.Settings, ABlock.Width, ABlock.Height);
+  FLaidOut += ABlock.Text.size();
   PangoRectangle ink;
   PangoRectangle logical;
   pango_layout_get_extents(layout, &ink, &logical);
-  ABlock.Logical = TRectF::FromSize(FromPango(logical.x), FromPango(logical.y),
-                                    FromPango(logical.width), FromPango(logical.height));
-  ABlock.Ink = TRectF::FromSize(FromPango(ink.x), FromPango(ink.y), FromPango(ink.width),
-                                FromPango(ink.height));
+  ABlock.Logical = FromPango(logical);
+  ABlock.Ink = FromPango(ink);
   ABlock.Layout = layout;
+
+  // What the lines vouch for should the text be a cut (see TBlock).
+  const int count = pango_layout_get_line_count(layout);
+  ABlock.LineCount = count;
+  // Only characters from U+2000 on (emoji, their modifiers, keycaps) come
+  // from colour fonts here.
+  const bool mayBeColour = std::any_of(ABlock.Text.begin(), ABlock.Text.end(),
+                                       [](char16_t c) { return c >= 0x2000; });
+  int index = 0;
+  ForEachLine(layout, [&](PangoLayoutLine* ALine, const PangoRectangle& AInk,
+                          const PangoRectangle& ALogical) {
+    const bool trusted = index < count - 2;
+    if (index == count - 2) ABlock.UntrustedTop = FromPango(ALogical.y);
+    if (AInk.width > 0 && AInk.height > 0) {
+      if (trusted) ABlock.TrustedInk = ABlock.TrustedInk.Union(FromPango(AInk));
+      else ABlock.UntrustedInk = true;
+    }
+    if (index == count - 1) ABlock.LastLineBytes = ALine->length;
+    if (mayBeColour)
+      for (GSList* run = ALine->runs; run && !ABlock.Colour; run = run->next)
+        ABlock.Colour = IsColourFont(static_cast<PangoGlyphItem*>(run->data)->item->analysis.font);
+    ++index;
+  });
 }
 
-TTextEngine::TBlock& TTextEngine::Block(std::u16string_view AText,
-                                              const TTextSettings& ASettings, int AWidth,
-                                              int AHeight, float AScale) {
+TTextEngine::TBlock& TTextEngine::Block(std::u16string_view AText, const TTextSettings& ASettings,
+                                        int AWidth, int AHeight, float AScale) {
   const TTextSettings settings = LayoutSettings(ASettings);
   const std::size_t hash = Hash(AText, settings, AWidth, AHeight, AScale);
   auto it = FBlocks.find(hash);
@@ -218,14 +409,143 @@ TTextEngine::TBlock& TTextEngine::Block(std::u16string_view AText,
   return bucket.back();
 }
 
+std::size_t TTextEngine::FirstCut(float AWidth, float ABottom, float AFontSize) const {
+  if (FLimits.FirstCut) return FLimits.FirstCut;
+  const double size = std::max(1.0f, AFontSize);
+  // Latin text averages about half an em a character; room for narrower
+  // ones, and for the lines the cut has to run past.
+  const double perLine = std::max(0.0f, AWidth) / (0.4 * size) + 8;
+  const double lines = std::max(0.0f, ABottom) / size + 4;
+  return static_cast<std::size_t>(std::clamp(perLine * lines, 256.0, 1048576.0));
+}
+
+TTextEngine::TShown TTextEngine::Covering(std::u16string_view AText,
+                                          const TTextSettings& ASettings, int AWidth,
+                                          float AScale, float ABottom, std::size_t AFirst) {
+  const std::size_t n = AText.size();
+  const float size = std::max(1.0f, ASettings.Font.Size);
+  const float reach = ABottom + kInkRise * size;
+  const int endless = LineLimit(FromPango(AWidth), size);
+  for (std::size_t p = AFirst;; p = p > n / 2 ? n : 2 * p) {
+    if (p >= n) return {&Block(AText, ASettings, AWidth, -1, AScale), TFit::Whole, n};
+    // 1. Lay out the text up to the cut. Where the cut falls does not
+    //    matter (inside a word, a grapheme cluster, a CR LF): only the last
+    //    two lines feel it, and they are not trusted.
+    const std::size_t end = CutAt(AText, p);
+    AssembleCut(AText, end, FScratch);
+    TBlock& b = Block(FScratch, ASettings, AWidth, -1, AScale);
+    // 2. Done when the trusted lines run past every line that can show.
+    if (b.LineCount >= 3 && b.UntrustedTop >= reach) return {&b, TFit::Exact, end};
+    // 3. A line that never ends is as much as can be shown of it.
+    if (b.LastLineBytes >= endless) return {&b, TFit::Approximate, end};
+  }
+}
+
+TTextEngine::TShown TTextEngine::Shown(std::u16string_view AText, const TTextSettings& ASettings,
+                                       int AWidth, int AHeight, float AScale, float AAreaWidth,
+                                       float ABottom) {
+  const std::size_t n = AText.size();
+  auto whole = [&] { return TShown{&Block(AText, ASettings, AWidth, AHeight, AScale), TFit::Whole, n}; };
+  if (!FLimits.Bounded) return whole();
+  // 1. Wrapped text from the top: its first lines are all that shows, and
+  //    a prefix gives exactly them.
+  const bool wraps = ASettings.WordWrap && AWidth >= 0;
+  const std::size_t first = FirstCut(AAreaWidth, ABottom, ASettings.Font.Size);
+  if (wraps && ASettings.Trimming == TTextTrimming::None &&
+      ASettings.VertAlign == TTextAlign::Leading)
+    return n <= first ? whole() : Covering(AText, ASettings, AWidth, AScale, ABottom, first);
+  // 2. Otherwise what shows depends on the whole layout: affordable up to
+  //    a length, beyond it the text is shown from its start.
+  if (n <= kWholeLayoutUnits) return whole();
+  if (wraps) {
+    TTextSettings plain = ASettings;
+    plain.Trimming = TTextTrimming::None;
+    plain.VertAlign = TTextAlign::Leading;
+    const TShown cut = Covering(AText, plain, AWidth, AScale, ABottom, first);
+    if (cut.Fit == TFit::Whole) return whole();
+    const std::u16string text = cut.Block->Text;  // the next Block() may move it
+    return {&Block(text, ASettings, AWidth, AHeight, AScale), TFit::Approximate, cut.End};
+  }
+  // 3. Unwrapped: one line per paragraph, each cut past the area's width,
+  //    as many as reach its bottom.
+  const double size = std::max(1.0f, ASettings.Font.Size);
+  const auto paragraphs = static_cast<std::size_t>(ABottom / size) + 4;
+  const std::size_t head = std::clamp<std::size_t>(FirstCut(AAreaWidth, 0, ASettings.Font.Size),
+                                                   16, kMaxHeadUnits / paragraphs + 16);
+  const std::u16string heads = Heads(AText, paragraphs, head);
+  return {&Block(heads, ASettings, AWidth, AHeight, AScale), TFit::Approximate, n};
+}
+
+TSizeF TTextEngine::MeasureWrapped(std::u16string_view AText, const TTextSettings& ASettings,
+                                   int AWidth) {
+  // Line by line in windows: each window starts at a line start, so it
+  // breaks its lines as the whole text does; its last two lines are laid
+  // out again by the next window. Pango's cost of a long unbroken word
+  // grows with its square; windows keep it to their own.
+  const float size = std::max(1.0f, ASettings.Font.Size);
+  const std::size_t first = FirstCut(FromPango(AWidth), 6 * size, size);
+  PangoContext* context = Context(1);
+  double height = 0;
+  float left = std::numeric_limits<float>::max(), right = std::numeric_limits<float>::lowest();
+  std::size_t start = 0;
+  for (std::size_t window = first; start < AText.size() && height < kMaxTextExtent;) {
+    const std::u16string_view rest = AText.substr(start);
+    const bool last = rest.size() <= window;
+    const std::u16string_view text = last ? rest : rest.substr(0, CutAt(rest, window));
+    PangoLayout* layout = NewLayout(context, text, ASettings, AWidth, -1);
+    FLaidOut += text.size();
+    const int count = pango_layout_get_line_count(layout);
+    const PangoLayoutLine* tail = pango_layout_get_line_readonly(layout, count - 1);
+    const bool endless = !last && count < 3 && tail->length >= LineLimit(FromPango(AWidth), size);
+    if (!last && !endless && count < 3) {
+      g_object_unref(layout);
+      window *= 2;
+      continue;
+    }
+    // The lines this window vouches for: all of them at the end (or when a
+    // line never ends), else all but the last two.
+    const int keep = last || endless ? count : count - 2;
+    int index = 0;
+    int next = 0;
+    ForEachLine(layout, [&](PangoLayoutLine* ALine, const PangoRectangle&,
+                            const PangoRectangle& ALogical) {
+      if (index < keep) {
+        height += FromPango(ALogical.height);
+        left = std::min(left, FromPango(ALogical.x));
+        right = std::max(right, FromPango(ALogical.x + ALogical.width));
+      } else if (index == keep) {
+        next = ALine->start_index;
+      }
+      ++index;
+    });
+    g_object_unref(layout);
+    if (last || endless) break;
+    start += Utf16Index(text, static_cast<std::size_t>(next));
+  }
+  const float width = right > left ? right - left : 0;
+  return {std::min(width, kMaxTextExtent), std::min(static_cast<float>(height), kMaxTextExtent)};
+}
+
 TSizeF TTextEngine::Measure(std::u16string_view AText, const TTextSettings& ASettings,
                             float AMaxWidth) {
   TTextSettings s = ASettings;
   // Measuring asks for the natural size: never ellipsize it away.
   s.Trimming = TTextTrimming::None;
   const int width = s.WordWrap && AMaxWidth > 0 ? ToPango(AMaxWidth) : -1;
-  const TBlock& b = Block(AText, s, width, -1, 1);
-  return {b.Logical.Width(), b.Logical.Height()};
+  const float area = width >= 0 ? AMaxWidth : kMaxTextExtent;
+  auto capped = [](TSizeF ASize) {
+    return TSizeF{std::min(ASize.Width, kMaxTextExtent), std::min(ASize.Height, kMaxTextExtent)};
+  };
+  const std::size_t whole = width >= 0 ? FirstCut(area, 16 * std::max(1.0f, s.Font.Size), s.Font.Size)
+                                       : kWholeLayoutUnits;
+  if (!FLimits.Bounded || AText.size() <= whole) {
+    const TBlock& b = Block(AText, s, width, -1, 1);
+    return capped({b.Logical.Width(), b.Logical.Height()});
+  }
+  if (width >= 0) return MeasureWrapped(AText, s, width);
+  // Unwrapped: as many paragraph heads as could fill the extent.
+  const TShown shown = Shown(AText, s, width, -1, 1, area, kMaxTextExtent);
+  return capped({shown.Block->Logical.Width(), shown.Block->Logical.Height()});
 }
 
 void TTextEngine::Draw(cairo_t* ACairo, const TRectF& ARect, std::u16string_view AText,
@@ -236,39 +556,115 @@ void TTextEngine::Draw(cairo_t* ACairo, const TRectF& ARect, std::u16string_view
   //    none, and the line is placed by hand below.
   const int width = ASettings.WordWrap || trims ? ToPango(ARect.Width()) : -1;
   const int height = ASettings.WordWrap && trims ? ToPango(ARect.Height()) : -1;
-  TBlock& b = Block(AText, ASettings, width, height, AScale);
 
-  // 2. Placement: Pango aligns lines within the width it has; without one
-  //    the whole block is aligned in the rect. Vertical alignment is ours.
+  // 2. What can show: the whole area, or of a very tall one what the clip
+  //    leaves of it.
+  float bottom = ARect.Height();
+  if (bottom > kTallArea) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(ACairo, &x1, &y1, &x2, &y2);
+    const float visible = std::max(0.0f, static_cast<float>(y2) - ARect.Top);
+    bottom = std::min(bottom, std::ceil(visible / kTallArea) * kTallArea);
+  }
+  const TShown shown = Shown(AText, ASettings, width, height, AScale, ARect.Width(), bottom);
+  TBlock& b = *shown.Block;
+
+  // 3. Placement: Pango aligns lines within the width it has; without one
+  //    the whole block is aligned in the rect. Vertical alignment is ours;
+  //    an approximate cut taller than the rect shows from its top.
   double x = ARect.Left;
   if (width < 0)
     x += (ARect.Width() - b.Logical.Width()) * AlignFactor(ASettings.HorzAlign) - b.Logical.Left;
+  const bool fromTop = shown.Fit == TFit::Approximate && b.Logical.Height() > ARect.Height();
   const double y = ARect.Top +
-                   (ARect.Height() - b.Logical.Height()) * AlignFactor(ASettings.VertAlign) -
+                   (ARect.Height() - b.Logical.Height()) *
+                       (fromTop ? 0 : AlignFactor(ASettings.VertAlign)) -
                    b.Logical.Top;
 
-  // 3. Clip only when the ink leaves the rect: most labels fit.
-  const TRectF ink = b.Ink.Offset(static_cast<float>(x), static_cast<float>(y));
-  const bool clip = ink.Left < ARect.Left || ink.Top < ARect.Top || ink.Right > ARect.Right ||
-                    ink.Bottom > ARect.Bottom;
+  // 4. Clip only when the ink leaves the rect: most labels fit. A cut
+  //    decides as the whole text would.
+  const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+  auto leaves = [&](const TRectF& AInk) {
+    return AInk.Left < ARect.Left || AInk.Top < ARect.Top || AInk.Right > ARect.Right ||
+           AInk.Bottom > ARect.Bottom;
+  };
+  bool clip = true;
+  switch (shown.Fit) {
+    case TFit::Whole: clip = leaves(b.Ink.Offset(fx, fy)); break;
+    case TFit::Approximate: break;
+    case TFit::Exact: {
+      // The whole text clips when ink of its shown lines leaves the rect,
+      // or when any of the rest has ink (it lies below the rect). Where the
+      // shown ink keeps off every device pixel the rect's edges cut, a clip
+      // changes none of its pixels and hides the untrusted lines.
+      const TRectF trusted = b.TrustedInk.Offset(fx, fy);
+      if (trusted.IsEmpty() || leaves(trusted) || b.UntrustedInk) break;
+      cairo_matrix_t matrix;
+      cairo_get_matrix(ACairo, &matrix);
+      bool inside = false;
+      if (matrix.xy == 0 && matrix.yx == 0) {
+        double l = trusted.Left, t = trusted.Top, r = trusted.Right, btm = trusted.Bottom;
+        double rl = ARect.Left, rt = ARect.Top, rr = ARect.Right, rb = ARect.Bottom;
+        cairo_user_to_device(ACairo, &l, &t);
+        cairo_user_to_device(ACairo, &r, &btm);
+        cairo_user_to_device(ACairo, &rl, &rt);
+        cairo_user_to_device(ACairo, &rr, &rb);
+        inside = std::floor(l) - 1 >= std::ceil(rl) && std::floor(t) - 1 >= std::ceil(rt) &&
+                 std::ceil(r) + 1 <= std::floor(rr) && std::ceil(btm) + 1 <= std::floor(rb);
+      }
+      if (!inside) clip = HasInk(AText.substr(shown.End));
+      break;
+    }
+  }
+
+  // 5. The device pixels the glyphs may touch, from the layout origin's
+  //    whole pixel: the ink with a pixel of margin for antialiasing, and
+  //    when clipped no more of it than the rect shows. So a text of any
+  //    length goes through a mask of what shows.
+  double ox = x, oy = y;
+  cairo_user_to_device(ACairo, &ox, &oy);
+  const double dx = std::floor(ox), dy = std::floor(oy);
+  const auto px = static_cast<float>(ox - dx), py = static_cast<float>(oy - dy);
+  const double s = AScale;
+  TPixelBox box{static_cast<int>(std::floor(b.Ink.Left * s + px)) - 1,
+                static_cast<int>(std::floor(b.Ink.Top * s + py)) - 1,
+                static_cast<int>(std::ceil(b.Ink.Right * s + px)) + 1,
+                static_cast<int>(std::ceil(b.Ink.Bottom * s + py)) + 1};
+  cairo_matrix_t m;
+  cairo_get_matrix(ACairo, &m);
+  if (clip && m.xy == 0 && m.yx == 0) {
+    double l = ARect.Left, t = ARect.Top, r = ARect.Right, btm = ARect.Bottom;
+    cairo_user_to_device(ACairo, &l, &t);
+    cairo_user_to_device(ACairo, &r, &btm);
+    auto limit = [](double v) { return std::clamp(v, -1e9, 1e9); };
+    box.Left = std::max(box.Left, static_cast<int>(limit(std::floor(l - dx))) - 1);
+    box.Top = std::max(box.Top, static_cast<int>(limit(std::floor(t - dy))) - 1);
+    box.Right = std::min(box.Right, static_cast<int>(limit(std::ceil(r - dx))) + 1);
+    box.Bottom = std::min(box.Bottom, static_cast<int>(limit(std::ceil(btm - dy))) + 1);
+    if (box.IsEmpty()) return;
+  }
   cairo_save(ACairo);
   if (clip) {
     cairo_rectangle(ACairo, ARect.Left, ARect.Top, ARect.Width(), ARect.Height());
     cairo_clip(ACairo);
   }
-  SetSource(ACairo, ASettings.FontColor, AOpacity);
 
-  // 4. Composite the cached glyph mask at the layout origin's whole device
-  //    pixel; render it again only when the fraction changed.
-  double ox = x, oy = y;
-  cairo_user_to_device(ACairo, &ox, &oy);
-  const double fx = std::floor(ox), fy = std::floor(oy);
-  const auto px = static_cast<float>(ox - fx), py = static_cast<float>(oy - fy);
-  if (!b.Mask || b.PhaseX != px || b.PhaseY != py) RenderMask(b, px, py);
+  // 6. Composite the cached glyphs there; render them again only when the
+  //    fraction, the box (or, for colour glyphs, the font colour) changed.
+  if (!b.Mask || b.PhaseX != px || b.PhaseY != py || !(b.MaskBox == box) ||
+      (b.Colour && b.MaskColour != ASettings.FontColor))
+    RenderMask(b, px, py, ASettings.FontColor, box);
   if (b.Mask) {
     cairo_identity_matrix(ACairo);
-    cairo_mask_surface(ACairo, b.Mask, fx + b.MaskLeft, fy + b.MaskTop);
+    if (b.Colour) {
+      cairo_set_source_surface(ACairo, b.Mask, dx + b.MaskBox.Left, dy + b.MaskBox.Top);
+      cairo_paint_with_alpha(ACairo, AOpacity);
+    } else {
+      SetSource(ACairo, ASettings.FontColor, AOpacity);
+      cairo_mask_surface(ACairo, b.Mask, dx + b.MaskBox.Left, dy + b.MaskBox.Top);
+    }
   } else {
+    SetSource(ACairo, ASettings.FontColor, AOpacity);
     cairo_move_to(ACairo, x, y);
     pango_cairo_show_layout(ACairo, b.Layout);
   }
@@ -285,6 +681,26 @@ std::string TTextEngine::UsedFamily(std::u16string_view AText, const TTextSettin
   std::string family = name ? name : "";
   pango_font_description_free(described);
   return family;
+}
+
+std::vector<TTextEngine::TLine> TTextEngine::Lines(std::u16string_view AText,
+                                                   const TTextSettings& ASettings, float AWidth) {
+  TTextSettings s = ASettings;
+  s.Trimming = TTextTrimming::None;
+  const TBlock& b = Block(AText, s, s.WordWrap && AWidth > 0 ? ToPango(AWidth) : -1, -1, 1);
+  std::vector<TLine> lines;
+  ForEachLine(b.Layout, [&](PangoLayoutLine* ALine, const PangoRectangle&,
+                            const PangoRectangle& ALogical) {
+    TLine line;
+    line.Start = Utf16Index(AText, static_cast<std::size_t>(ALine->start_index));
+    line.Logical = FromPango(ALogical);
+    for (GSList* run = ALine->runs; run; run = run->next)
+      line.Glyphs += static_cast<PangoGlyphItem*>(run->data)->glyphs->num_glyphs;
+    if (!lines.empty()) lines.back().Length = line.Start - lines.back().Start;
+    lines.push_back(line);
+  });
+  if (!lines.empty()) lines.back().Length = AText.size() - lines.back().Start;
+  return lines;
 }
 
 }  // namespace ui::paint

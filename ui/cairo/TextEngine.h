@@ -1,6 +1,11 @@
 // Text on Pango: UTF-16 text laid out by TTextSettings, cached so that a
 // repaint of unchanged text costs a hash lookup and the glyph drawing.
 // Internal to the painter; Pango types appear only in TextEngine.cpp.
+//
+// Work is bounded by what can show, not by the text's length: a wrapped
+// text is laid out only as far as the lines that reach into its area (a
+// prefix whose layout is known to agree with the whole text's there), and
+// measuring stops at kMaxTextExtent.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +21,7 @@
 struct _cairo;
 struct _cairo_surface;
 struct _PangoContext;
+struct _PangoFont;
 struct _PangoLayout;
 
 namespace ui::paint {
@@ -30,7 +36,7 @@ class TTextEngine {
   TTextEngine& operator=(const TTextEngine&) = delete;
 
   // Logical size of the text in units; AMaxWidth <= 0 or WordWrap off
-  // lays out one line per paragraph.
+  // lays out one line per paragraph. Each side is at most kMaxTextExtent.
   TSizeF Measure(std::u16string_view AText, const TTextSettings& ASettings, float AMaxWidth);
   // Lays the text out in ARect (units, current user space of ACairo) and
   // draws it clipped to ARect. AScale is the device scale the cairo context
@@ -40,11 +46,37 @@ class TTextEngine {
   // Family name of the font the first run of the laid-out text uses.
   std::string UsedFamily(std::u16string_view AText, const TTextSettings& ASettings);
 
+  // One line of the whole text laid out at AWidth units (<= 0: no width).
+  struct TLine {
+    std::size_t Start = 0;   // UTF-16 index of its first character
+    std::size_t Length = 0;  // UTF-16 units, its line break included
+    int Glyphs = 0;          // glyphs it draws
+    TRectF Logical;          // units, relative to the layout origin
+  };
+  std::vector<TLine> Lines(std::u16string_view AText, const TTextSettings& ASettings,
+                           float AWidth);
+
+  // How far the engine may skip text. Tests turn the bound off to compare
+  // with the whole layout, or force where the first cut is tried.
+  struct TLimits {
+    bool Bounded = true;
+    std::size_t FirstCut = 0;  // UTF-16 units; 0: estimated from the area
+  };
+  void SetLimits(const TLimits& ALimits);
+  // UTF-16 units handed to Pango so far (every layout made), for tests
+  // that check the work stays bounded.
+  std::size_t LaidOutUnits() const { return FLaidOut; }
+
   // Drops every layout and context; the next call starts afresh.
   void Reset();
   std::size_t CachedLayouts() const { return FCount; }
 
  private:
+  struct TPixelBox {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+    friend bool operator==(const TPixelBox&, const TPixelBox&) = default;
+  };
   // A laid-out text. Extents are in units relative to the layout origin.
   struct TBlock {
     std::u16string Text;
@@ -55,27 +87,68 @@ class TTextEngine {
     _PangoLayout* Layout = nullptr;
     TRectF Logical;
     TRectF Ink;
-    // The glyphs rendered once as an alpha mask, for the device phase they
-    // were last drawn at; repaints composite it instead of drawing glyphs.
+    // When Text is a cut of a longer text, the lines before the last two
+    // are the longer text's own; the last two may break differently.
+    int LineCount = 0;
+    float UntrustedTop = 0;   // top of the second-to-last line
+    TRectF TrustedInk;        // ink of the lines above it
+    bool UntrustedInk = false;
+    int LastLineBytes = 0;    // UTF-8 bytes of the last line
+    // Some glyph comes from a colour font: the cached glyphs are kept in
+    // colour (ARGB) instead of as an alpha mask.
+    bool Colour = false;
+    // The glyphs rendered once, for the device phase they were last drawn
+    // at (and, in colour, the font colour); repaints composite it instead
+    // of drawing glyphs.
     _cairo_surface* Mask = nullptr;
     float PhaseX = 0, PhaseY = 0;
-    int MaskLeft = 0, MaskTop = 0;  // device pixels from the layout origin
+    TAlphaColor MaskColour = 0;
+    TPixelBox MaskBox;  // device pixels from the layout origin's pixel
   };
+  // What of a text is laid out for an area.
+  enum class TFit : std::uint8_t {
+    Whole,        // the whole text
+    Exact,        // a prefix that shows exactly as the whole text would
+    Approximate,  // a prefix or paragraph heads, shown from the top
+  };
+  struct TShown {
+    TBlock* Block = nullptr;
+    TFit Fit = TFit::Whole;
+    std::size_t End = 0;  // UTF-16 units of the text the block covers
+  };
+
   static void Release(TBlock& ABlock);
-  static void RenderMask(TBlock& ABlock, float APhaseX, float APhaseY);
+  static void RenderMask(TBlock& ABlock, float APhaseX, float APhaseY, TAlphaColor AColour,
+                         const TPixelBox& ABox);
 
   _PangoContext* Context(float AScale);
   TBlock& Block(std::u16string_view AText, const TTextSettings& ASettings, int AWidth,
-                      int AHeight, float AScale);
+                int AHeight, float AScale);
   static TTextSettings LayoutSettings(const TTextSettings& ASettings);
   static std::size_t Hash(std::u16string_view AText, const TTextSettings& ASettings, int AWidth,
                           int AHeight, float AScale);
   void MakeLayout(TBlock& ABlock, _PangoContext* AContext);
+  bool IsColourFont(_PangoFont* AFont);
+
+  // The block that shows AText in an area ABottom units tall (wrapped at
+  // AWidth Pango units), and how it relates to the whole text.
+  TShown Shown(std::u16string_view AText, const TTextSettings& ASettings, int AWidth,
+               int AHeight, float AScale, float AAreaWidth, float ABottom);
+  // The shortest prefix, among AFirst, 2 AFirst, 4 AFirst ..., whose
+  // layout vouches for every line starting above ABottom.
+  TShown Covering(std::u16string_view AText, const TTextSettings& ASettings, int AWidth,
+                  float AScale, float ABottom, std::size_t AFirst);
+  std::size_t FirstCut(float AWidth, float ABottom, float AFontSize) const;
+  TSizeF MeasureWrapped(std::u16string_view AText, const TTextSettings& ASettings, int AWidth);
 
   std::vector<std::pair<float, _PangoContext*>> FContexts;
   // Buckets by full hash; a bucket holds the few blocks that collide.
   std::unordered_map<std::size_t, std::vector<TBlock>> FBlocks;
   std::size_t FCount = 0;
+  std::unordered_map<const _PangoFont*, bool> FColourFonts;
+  std::u16string FScratch;  // a cut being assembled
+  TLimits FLimits;
+  std::size_t FLaidOut = 0;
 };
 
 }  // namespace ui::paint

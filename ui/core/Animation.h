@@ -32,6 +32,8 @@ double Interpolate(TInterpolationType AInterpolation, TAnimationType AType, doub
 
 class TAnimation;
 
+/// The one timer that advances every running animation. It never reads a
+/// clock: the host calls Tick() with the time, once per frame.
 class TAnimationTimer {
  public:
   TAnimationTimer() = default;
@@ -65,8 +67,8 @@ class TAnimationTimer {
 
 TAnimationTimer& AnimationTimer();
 
-// An animation acts on its parent element. Start on an animation whose
-// parent control is not visible does nothing.
+/// An animation acts on its parent element. Start on an animation whose
+/// parent control is not visible does nothing.
 class TAnimation : public TElement {
  public:
   explicit TAnimation(TElement* AOwner);
@@ -125,7 +127,7 @@ class TAnimation : public TElement {
   bool FBegun = false;  // delay is over and the start value was applied
 };
 
-// Drives one float property of its parent control, named by PropertyName.
+/// Drives one float property of its parent control, named by PropertyName.
 class TFloatAnimation : public TAnimation {
  public:
   explicit TFloatAnimation(TElement* AOwner) : TAnimation(AOwner) {}

@@ -55,13 +55,31 @@ void TApplication::AdoptForm(TForm* AForm) {
 void TApplication::Run() {
   FTerminated = false;
   if (TForm* main = MainForm()) main->Show();
-  if (FPlatform && MainForm()) FPlatform->RunLoop();
+  if (IPlatform* platform = FPlatform.load(); platform && MainForm()) platform->RunLoop();
   DestroyForms();
 }
 
 void TApplication::Terminate() {
   FTerminated = true;
-  if (FPlatform) FPlatform->WakeUp();
+  if (IPlatform* platform = FPlatform.load()) platform->WakeUp();
+}
+
+void TApplication::Queue(std::function<void()> AAction) {
+  {
+    std::lock_guard<std::mutex> lock(FQueueLock);
+    FQueued.push_back(std::move(AAction));
+  }
+  if (IPlatform* platform = FPlatform.load()) platform->WakeUp();
+}
+
+bool TApplication::ProcessQueued() {
+  std::vector<std::function<void()>> batch;
+  {
+    std::lock_guard<std::mutex> lock(FQueueLock);
+    batch.swap(FQueued);
+  }
+  for (auto& action : batch) SafeInvoke(action);
+  return !batch.empty();
 }
 
 void TApplication::DestroyForms() {

@@ -1,9 +1,11 @@
 // The application object, the screen and the platform a host plugs in.
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,17 +13,19 @@
 
 namespace ui {
 
-// What a host (native windows, or the headless host) provides.
+/// What a host (native windows, or the headless host) provides.
 class IPlatform {
  public:
   virtual ~IPlatform() = default;
   virtual std::unique_ptr<IFormHost> CreateFormHost(TForm& AForm) = 0;
   // Runs the event loop until the application terminates.
   virtual void RunLoop() = 0;
-  // Wakes a loop that is waiting for events (Terminate, new animations).
+  // Wakes a loop that is waiting for events (Terminate, new animations,
+  // queued work). Callable from any thread.
   virtual void WakeUp() = 0;
 };
 
+/// The desktop as the layer sees it: the forms that exist and the active one.
 class TScreen {
  public:
   // The form that has the keyboard focus of the desktop, or nullptr.
@@ -39,6 +43,8 @@ class TScreen {
   TWeakRef<TForm> FActive;
 };
 
+/// The application object (Application()): the forms it owns, the main form,
+/// the platform's event loop, and where escaping exceptions go.
 class TApplication {
  public:
   TApplication();
@@ -67,6 +73,15 @@ class TApplication {
   IPlatform* Platform() const { return FPlatform; }
   void SetPlatform(IPlatform* APlatform) { FPlatform = APlatform; }
 
+  // Work for the user-interface thread from any thread (an accessibility
+  // bridge's requests): it runs from the loop, in the order queued, after
+  // what the loop is doing now. Wakes the platform's loop.
+  void Queue(std::function<void()> AAction);
+  // Runs the work queued so far; hosts call it from their loop before they
+  // wait. Work queued meanwhile waits for the next call. Returns whether
+  // anything ran.
+  bool ProcessQueued();
+
   // An exception escaping an event handler, an animation notification or a
   // callable lands here: OnException if set, otherwise its message goes to
   // standard error. The loop goes on either way.
@@ -76,7 +91,9 @@ class TApplication {
  private:
   std::vector<TWeakRef<TForm>> FForms;
   TWeakRef<TForm> FMainForm;
-  IPlatform* FPlatform = nullptr;
+  std::atomic<IPlatform*> FPlatform{nullptr};
+  std::mutex FQueueLock;
+  std::vector<std::function<void()>> FQueued;  // guarded by FQueueLock
   bool FTerminated = false;
 };
 

@@ -13,12 +13,15 @@ namespace ui {
 
 class TPathData;
 
+/// How an outline is drawn: kind, colour and width in units.
 struct TStrokeBrush {
   TBrushKind Kind = TBrushKind::Solid;
   TAlphaColor Color = TAlphaColors::Black;
   float Thickness = 1;
 };
 
+/// The drawing surface controls paint on, implemented by the painter; see the
+/// file's description.
 class TCanvas {
  public:
   virtual ~TCanvas() = default;

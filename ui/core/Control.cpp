@@ -33,6 +33,7 @@ void TControl::ApplyBounds(const TRectF& ARect, bool AFromLayout) {
   Repaint();
   FBounds = r;
   Repaint();
+  NotifyAccessible(*this, TAccessibleChange::Bounds);
   if (resized) {
     Realign();
     Resized();
@@ -86,6 +87,7 @@ void TControl::SetVisible(bool AVisible) {
   FVisible = AVisible;
   if (AVisible) Repaint();
   NotifyParentLayout(false);
+  NotifyAccessible(*this, TAccessibleChange::Tree);
 }
 
 bool TControl::IsVisibleInTree() const {
@@ -106,6 +108,13 @@ void TControl::SetEnabled(bool AValue) {
   FEnabled = AValue;
   if (!AValue && IsFocused()) ResetFocus();
   Repaint();
+  NotifyAccessible(*this, TAccessibleChange::State);
+}
+
+void TControl::SetCanFocus(bool AValue) {
+  if (AValue == FCanFocus) return;
+  FCanFocus = AValue;
+  NotifyAccessible(*this, TAccessibleChange::State);
 }
 
 // ---------------------------------------------------------------- focus
@@ -323,6 +332,7 @@ void TControl::DoRealign() {
 void TControl::ChildrenChanged() {
   Realign();
   Repaint();
+  NotifyAccessible(*this, TAccessibleChange::Tree);
 }
 
 void TControl::ParentChanging() {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "ui/core/Accessibility.h"
 #include "ui/core/Element.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/Types.h"
@@ -14,6 +15,8 @@ namespace ui {
 
 class TCanvas;
 
+/// A visual element: geometry in its parent, alignment layout, opacity and
+/// visibility, pointer and keyboard input, focus, painting through TCanvas.
 class TControl : public TElement {
  public:
   explicit TControl(TElement* AOwner);
@@ -63,7 +66,7 @@ class TControl : public TElement {
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool AValue);
   bool CanFocus() const { return FCanFocus; }
-  void SetCanFocus(bool AValue) { FCanFocus = AValue; }
+  void SetCanFocus(bool AValue);
   bool TabStop() const { return FTabStop; }
   void SetTabStop(bool AValue) { FTabStop = AValue; }
   int TabOrder() const { return FTabOrder; }
@@ -88,6 +91,20 @@ class TControl : public TElement {
   TKeyEvent OnKeyDown;
   TKeyEvent OnKeyUp;
   TNotifyEvent OnResize;
+
+  // --- Accessibility (see Accessibility.h). The role, name and description
+  // come from the control's kind (a label is a label named by its text)
+  // unless its owner sets them.
+  TAccessibleRole AccessibleRole() const;
+  void SetAccessibleRole(TAccessibleRole ARole);
+  std::u16string AccessibleName() const;
+  void SetAccessibleName(std::u16string AName);
+  std::u16string AccessibleDescription() const;
+  void SetAccessibleDescription(std::u16string ADescription);
+  // Its states: those the control knows, plus the Modal and Default ones its
+  // owner gives it here.
+  virtual TAccessibleStates AccessibleStates() const;
+  void SetAccessibleOwnerStates(TAccessibleStates AStates);
 
   // --- Coordinates
   TPointF LocalToAbsolute(TPointF P) const;
@@ -145,6 +162,8 @@ class TControl : public TElement {
   virtual void PressedChanged() {}
   virtual void MouseOverChanged() {}
   virtual void FocusChanged() {}
+  virtual TAccessibleRole DefaultAccessibleRole() const { return TAccessibleRole::None; }
+  virtual std::u16string DefaultAccessibleName() const { return {}; }
 
  private:
   friend class TForm;
@@ -154,11 +173,17 @@ class TControl : public TElement {
   void DoRealign();
   void SetMouseOver(bool AValue);
   void SetPressed(bool AValue);
+  TAccessibleOverrides& AccessibleOverrides();
+
+  friend std::uint32_t AccessibleId(const TControl&);
 
   TRectF FBounds{0, 0, 50, 50};
   TBoundsF FMargins;
   TBoundsF FPadding;
   float FOpacity = 1;
+  // Made only for the few controls whose owner describes them.
+  std::unique_ptr<TAccessibleOverrides> FAccessible;
+  mutable std::uint32_t FAccessibleId = 0;
   TAlignLayout FAlign = TAlignLayout::None;
   int FTabOrder = -1;
   int FUpdating = 0;

@@ -13,6 +13,8 @@ namespace ui {
 class TControl;
 class TForm;
 
+/// A node of the element tree, with an owner and a parent (see the file's
+/// description): destroyed exactly once, with whichever goes first.
 class TElement {
  public:
   explicit TElement(TElement* AOwner);
@@ -76,7 +78,7 @@ class TElement {
   bool FDestroying = false;
 };
 
-// A non-owning reference that notices when its element is destroyed.
+/// A non-owning reference that notices when its element is destroyed.
 template <class T>
 class TWeakRef {
  public:

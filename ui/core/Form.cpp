@@ -26,6 +26,7 @@ void TForm::SetCaption(std::u16string ACaption) {
   if (ACaption == FCaption) return;
   FCaption = std::move(ACaption);
   if (FHost) FHost->CaptionChanged();
+  NotifyAccessible(*this, TAccessibleChange::Name);
 }
 
 void TForm::SetClientSize(float AWidth, float AHeight) {
@@ -52,6 +53,7 @@ void TForm::Show() {
   FShowing = true;
   InvalidateAll();
   if (FHost) FHost->Show();
+  NotifyAccessible(*this, TAccessibleChange::Tree);
 }
 
 void TForm::Hide() {
@@ -59,6 +61,7 @@ void TForm::Hide() {
   FShowing = false;
   if (FActive) Deactivate();
   if (FHost) FHost->Hide();
+  NotifyAccessible(*this, TAccessibleChange::Tree);
 }
 
 void TForm::Close() {
@@ -80,6 +83,7 @@ void TForm::Activate() {
   if (TForm* other = Screen().ActiveForm(); other && other != this) other->Deactivate();
   FActive = true;
   Screen().SetActive(this);
+  NotifyAccessible(*this, TAccessibleChange::State);
   SafeInvoke(OnActivate, this);
 }
 
@@ -87,6 +91,7 @@ void TForm::Deactivate() {
   if (!FActive) return;
   FActive = false;
   if (Screen().ActiveForm() == this) Screen().SetActive(nullptr);
+  NotifyAccessible(*this, TAccessibleChange::State);
   SafeInvoke(OnDeactivate, this);
 }
 
@@ -102,6 +107,7 @@ void TForm::SetFocused(TControl* AControl) {
   TControl* old = Focused();
   if (AControl == old) return;
   FFocused.Reset(AControl);
+  NotifyAccessible(*this, TAccessibleChange::Focus);
   if (old) {
     old->FocusChanged();
     SafeInvoke(old->OnExit, old);
@@ -168,6 +174,13 @@ void TForm::ControlLeaving(TControl* AControl) {
     FCaptured.Reset();
     c->SetPressed(false);
   }
+}
+
+TAccessibleStates TForm::AccessibleStates() const {
+  TAccessibleStates s = TControl::AccessibleStates() & ~TAccessibleState::Showing;
+  if (FShowing && Visible()) s |= TAccessibleState::Showing;
+  if (FActive) s |= TAccessibleState::Active;
+  return s;
 }
 
 // ---------------------------------------------------------------- input

@@ -13,7 +13,7 @@ namespace ui {
 
 class TForm;
 
-// What a platform host does for one form.
+/// What a platform host does for one form.
 class IFormHost {
  public:
   virtual ~IFormHost() = default;
@@ -25,10 +25,15 @@ class IFormHost {
   virtual void ClientSizeChanged() = 0;
   // Device pixels per unit.
   virtual float Scale() const = 0;
+  // Where the client area's top-left corner lies on the screen, in units;
+  // for assistive technology, which reports positions on the screen.
+  virtual TPointF ClientOrigin() const { return {0, 0}; }
 };
 
 enum class TCloseAction : std::uint8_t { None, Hide, Free };
 
+/// A top-level window: the root of an element tree, shown, fed input and
+/// painted by its host (IFormHost).
 class TForm : public TControl {
  public:
   explicit TForm(TElement* AOwner);
@@ -96,13 +101,19 @@ class TForm : public TControl {
 
   // A control (or its subtree) is leaving this form's tree.
   void ControlLeaving(TControl* AControl);
+  // Whether a pointer could reach the control: visible, enabled, and the
+  // frontmost hit-testing element at its centre (or inside it).
+  bool IsReachable(TControl* AControl);
+
+  TAccessibleStates AccessibleStates() const override;
 
  protected:
   void Resized() override;
+  TAccessibleRole DefaultAccessibleRole() const override { return TAccessibleRole::Frame; }
+  std::u16string DefaultAccessibleName() const override { return FCaption; }
 
  private:
   void UpdateHover(TPointF APoint);
-  bool IsReachable(TControl* AControl);
 
   std::unique_ptr<IFormHost> FHost;
   std::u16string FCaption;

@@ -29,6 +29,8 @@
 
 namespace ui {
 
+/// A form description that cannot be read exactly: the line and the
+/// property at fault, and why.
 class EFormReadError : public std::runtime_error {
  public:
   EFormReadError(const std::string& ASource, int ALine, std::string AProperty,
@@ -42,7 +44,7 @@ class EFormReadError : public std::runtime_error {
   std::string FProperty;
 };
 
-// One property value as written in the description.
+/// One property value as written in the description.
 struct TFormValue {
   enum class TKind { Number, String, Identifier, Set };
   TKind Kind = TKind::Number;
@@ -61,9 +63,9 @@ struct TFormValue {
   const std::vector<std::string>& AsSet() const;
 };
 
-// What a form class offers its description: the class name the root object
-// must carry, the published fields the named elements are stored in, and the
-// published handlers events may name.
+/// What a form class offers its description: the class name the root object
+/// must carry, the published fields the named elements are stored in, and the
+/// published handlers events may name.
 class TFormBindings {
  public:
   explicit TFormBindings(std::string AClassName) : FClassName(std::move(AClassName)) {}

@@ -15,18 +15,21 @@ inline constexpr TAlphaColor Black = 0xFF000000;
 inline constexpr TAlphaColor White = 0xFFFFFFFF;
 }  // namespace TAlphaColors
 
+/// A point in units.
 struct TPointF {
   float X = 0;
   float Y = 0;
   friend bool operator==(const TPointF&, const TPointF&) = default;
 };
 
+/// A size in units.
 struct TSizeF {
   float Width = 0;
   float Height = 0;
   friend bool operator==(const TSizeF&, const TSizeF&) = default;
 };
 
+/// A rectangle in units, by its edges.
 struct TRectF {
   float Left = 0;
   float Top = 0;
@@ -56,7 +59,7 @@ struct TRectF {
   friend bool operator==(const TRectF&, const TRectF&) = default;
 };
 
-// Margins and padding: distances from the four edges.
+/// Margins and padding: distances from the four edges.
 struct TBoundsF {
   float Left = 0;
   float Top = 0;

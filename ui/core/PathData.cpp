@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -429,6 +430,7 @@ bool TPathData::SetData(std::string_view svg) {
 }
 
 void TPathData::Clear() {
+  FHashed = false;
   FData.clear();
   FPoints.clear();
   FBounds = {};
@@ -457,6 +459,7 @@ void TPathData::Extend(TRectF r) {
 // nothing. So every MoveTo left in Points() either starts drawing or ends the
 // path, and the bounds simply take in every MoveTo point, a trailing one too.
 void TPathData::MoveTo(TPointF p) {
+  FHashed = false;
   if (!FPoints.empty() && FPoints.back().Kind == TPathPointKind::MoveTo) {
     FPoints.back().Point = p;
   } else {
@@ -485,12 +488,14 @@ TPointF TPathData::BeginSegment() {
 }
 
 void TPathData::LineTo(TPointF p) {
+  FHashed = false;
   BeginSegment();
   FPoints.push_back({TPathPointKind::LineTo, p});
   Extend(p.X, p.Y);
 }
 
 void TPathData::CurveTo(TPointF c1, TPointF c2, TPointF end) {
+  FHashed = false;
   const TPointF start = BeginSegment();
   FPoints.push_back({TPathPointKind::CurveTo, c1});
   FPoints.push_back({TPathPointKind::CurveTo, c2});
@@ -508,9 +513,26 @@ void TPathData::CurveTo(TPointF c1, TPointF c2, TPointF end) {
 void TPathData::ClosePath() {
   // Nothing to close on an empty path or right after another close.
   if (FPoints.empty() || FPoints.back().Kind == TPathPointKind::Close) return;
+  FHashed = false;
   const TPathPoint& last = FPoints.back();
   if (last.Kind == TPathPointKind::MoveTo) Extend(last.Point.X, last.Point.Y);
   FPoints.push_back({TPathPointKind::Close, FSubpathStart});
+}
+
+std::size_t TPathData::Hash() const {
+  if (FHashed) return FHash;
+  // Each point's kind and coordinate bits, rotated in and multiplied so
+  // every input bit reaches every output bit.
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  auto mix = [&h](std::uint64_t v) { h = (std::rotl(h, 23) ^ v) * 0x9E3779B97F4A7C15ull; };
+  for (const TPathPoint& p : FPoints) {
+    mix(static_cast<std::uint64_t>(p.Kind));
+    mix(std::uint64_t{std::bit_cast<std::uint32_t>(p.Point.X)} << 32 |
+        std::bit_cast<std::uint32_t>(p.Point.Y));
+  }
+  FHash = static_cast<std::size_t>(h ^ (h >> 29) ^ FPoints.size());
+  FHashed = true;
+  return FHash;
 }
 
 // Rebuilds the bounds from Points() by replaying them through the builders.
@@ -532,6 +554,124 @@ void TPathData::RecomputeBounds() {
         break;
     }
   }
+}
+
+std::vector<TPathPoint> ReducedPathPoints(const std::vector<TPathPoint>& APoints, float AToleranceX,
+                                          float AToleranceY, std::size_t AMaxPoints) {
+  std::vector<TPathPoint> out;
+  out.reserve(std::min<std::size_t>(APoints.size(), 1 << 16));
+  // Plain locals, kept in registers: the loop runs over every point of
+  // paths of millions.
+  const float tx = AToleranceX, ty = AToleranceY;
+  const TPathPoint* p = APoints.data();
+  const TPathPoint* const end = p + APoints.size();
+  std::size_t start = 0;    // where the current sub-path's moveto went in out
+  float lastX = 0, lastY = 0;  // the last point kept
+  bool moved = false;       // the sub-path left the tolerance around its start
+  const TPathPoint* skipped = nullptr;  // the last point left out since then
+  auto far = [tx, ty](TPointF q, float x, float y) {
+    return (std::fabs(q.X - x) >= tx) | (std::fabs(q.Y - y) >= ty);
+  };
+  // An open sub-path still ends where it ends; one that never moved goes.
+  auto finish = [&] {
+    if (moved && skipped) out.push_back({TPathPointKind::LineTo, skipped->Point});
+    if (!moved) out.resize(start);
+    skipped = nullptr;
+  };
+  for (; p < end; ++p) {
+    if (out.size() > AMaxPoints) return {};
+    switch (p->Kind) {
+      case TPathPointKind::LineTo:
+      line:
+        if (far(p->Point, lastX, lastY)) {
+          out.push_back({TPathPointKind::LineTo, p->Point});
+          lastX = p->Point.X;
+          lastY = p->Point.Y;
+          moved = true;
+          skipped = nullptr;
+        } else {
+          skipped = p;
+        }
+        break;
+      case TPathPointKind::CurveTo:
+        // A broken triple (not made by the parser) goes on as a line.
+        if (end - p < 3 || p[1].Kind != TPathPointKind::CurveTo || p[2].Kind != TPathPointKind::CurveTo)
+          goto line;
+        if (far(p[0].Point, lastX, lastY) | far(p[1].Point, lastX, lastY) | far(p[2].Point, lastX, lastY)) {
+          out.insert(out.end(), p, p + 3);
+          lastX = p[2].Point.X;
+          lastY = p[2].Point.Y;
+          moved = true;
+          skipped = nullptr;
+        } else {
+          skipped = p + 2;
+        }
+        p += 2;
+        break;
+      case TPathPointKind::MoveTo:
+        finish();
+        start = out.size();
+        out.push_back(*p);
+        lastX = p->Point.X;
+        lastY = p->Point.Y;
+        moved = false;
+        break;
+      case TPathPointKind::Close:
+        // The close runs back to the start: a point left out just before
+        // it lay within the tolerance of the last kept one anyway.
+        skipped = nullptr;
+        if (moved) out.push_back(*p);
+        else out.resize(start);
+        moved = true;  // nothing left to drop until the next moveto
+        start = out.size();
+        break;
+    }
+  }
+  finish();
+  return out;
+}
+
+std::vector<TPathPoint> ThinnedPathPoints(const std::vector<TPathPoint>& APoints,
+                                          std::size_t AMaxPoints) {
+  if (APoints.size() <= AMaxPoints) return APoints;
+  // 1. A sub-path keeps at least its move, its last segment and its close:
+  //    with more of them than half the budget holds, only every m-th stays.
+  //    Of the points, every k-th fills the other half (a curve's three
+  //    count as one, so curves come out a little over).
+  const std::size_t subpaths = static_cast<std::size_t>(std::count_if(
+      APoints.begin(), APoints.end(), [](const TPathPoint& p) { return p.Kind == TPathPointKind::MoveTo; }));
+  const std::size_t half = std::max<std::size_t>(AMaxPoints / 2, 3);
+  const std::size_t m = std::max<std::size_t>(1, (3 * subpaths + half - 1) / half);
+  const std::size_t k = std::max<std::size_t>(2, (APoints.size() + half - 1) / half);
+  // 2. Walk the segments, counting down to the next one kept.
+  std::vector<TPathPoint> out;
+  out.reserve(AMaxPoints + 8);
+  const TPathPoint* p = APoints.data();
+  const TPathPoint* const end = p + APoints.size();
+  std::size_t subpath = 0, countdown = k;
+  bool keep = true;  // the current sub-path stays
+  while (p < end) {
+    const bool curve = p->Kind == TPathPointKind::CurveTo && end - p >= 3 &&
+                       p[1].Kind == TPathPointKind::CurveTo && p[2].Kind == TPathPointKind::CurveTo;
+    const TPathPoint* const next = p + (curve ? 3 : 1);
+    if (p->Kind == TPathPointKind::MoveTo) {
+      keep = subpath++ % m == 0;
+      countdown = k;
+      if (keep) out.push_back(*p);
+    } else if (p->Kind == TPathPointKind::Close) {
+      if (keep) out.push_back(*p);
+    } else if (keep) {
+      // Its last segment: the next point closes, moves or ends the path.
+      const bool last = next >= end || next->Kind == TPathPointKind::MoveTo ||
+                        next->Kind == TPathPointKind::Close;
+      if (--countdown == 0 || last) {
+        out.insert(out.end(), p, next);
+        countdown = k;
+      }
+    }
+    p = next;
+  }
+  return out;
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,18 +20,21 @@ enum class TPathPointKind : std::uint8_t {
   Close,    // closes the current sub-path; its point repeats the sub-path's start
 };
 
+/// One point of a parsed path, with what it does (TPathPointKind).
 struct TPathPoint {
   TPathPointKind Kind;
   TPointF Point;
   friend bool operator==(const TPathPoint&, const TPathPoint&) = default;
 };
 
-// Where and why parsing stopped. Offset counts bytes of the input string.
+/// Where and why parsing stopped. Offset counts bytes of the input string.
 struct TPathDataError {
   std::size_t Offset = 0;
   std::string Message;
 };
 
+/// Parsed SVG path data: absolute move, line, cubic and close segments
+/// with exact bounds.
 class TPathData {
  public:
   TPathData() = default;
@@ -48,6 +52,9 @@ class TPathData {
   // for an empty path.
   TRectF GetBounds() const { return FBounds; }
   const std::optional<TPathDataError>& Error() const { return FError; }
+  // A hash of Points(), worked out on first use after a change: painters
+  // key what they cache by it instead of keeping a copy of the points.
+  std::size_t Hash() const;
 
   void Clear();
   // Builders, used by the parser and available to code that makes paths.
@@ -72,6 +79,25 @@ class TPathData {
   bool FHasDrawnBounds = false;
   TPointF FSubpathStart;
   std::optional<TPathDataError> FError;
+  mutable std::size_t FHash = 0;
+  mutable bool FHashed = false;
 };
+
+// APoints with every point closer than ATolerance (per axis, in path units)
+// to the last one kept left out: what a path keeps when it is drawn where
+// such detail is finer than a device pixel. Each sub-path keeps its first
+// and last points and its curves as curves; a sub-path that never leaves
+// the tolerance around its start is left out.
+// With AMaxPoints, it gives up (and returns nothing) once it would keep
+// more than that.
+std::vector<TPathPoint> ReducedPathPoints(const std::vector<TPathPoint>& APoints, float AToleranceX,
+                                          float AToleranceY, std::size_t AMaxPoints = SIZE_MAX);
+
+// APoints thinned to about AMaxPoints: every k-th segment of each
+// sub-path (and its last), every m-th sub-path if there are too many for
+// even that. What a path over any budget is drawn with; its sub-paths keep
+// their moves and closes, its curves stay curves.
+std::vector<TPathPoint> ThinnedPathPoints(const std::vector<TPathPoint>& APoints,
+                                          std::size_t AMaxPoints);
 
 }  // namespace ui

@@ -10,6 +10,8 @@ namespace ui {
 
 class TControl;
 
+/// The registry of platform services, looked up by interface type; a
+/// platform may offer none of them.
 class TPlatformServices {
  public:
   static TPlatformServices& Current();
@@ -38,13 +40,24 @@ class TPlatformServices {
   std::unordered_map<std::type_index, std::shared_ptr<void>> FServices;
 };
 
-// The on-screen keyboard of touch platforms.
+/// The on-screen keyboard of touch platforms.
 class IFMXVirtualKeyboardService {
  public:
   virtual ~IFMXVirtualKeyboardService() = default;
   virtual bool ShowVirtualKeyboard(TControl* AControl) = 0;
   virtual bool HideVirtualKeyboard() = 0;
   virtual bool IsVirtualKeyboardVisible() const = 0;
+};
+
+/// The desktop's wish for less motion on screen: GNOME's "enable-animations"
+/// setting, Windows' client-area animation setting. A platform that cannot
+/// tell offers no such service.
+class IMotionPreferenceService {
+ public:
+  virtual ~IMotionPreferenceService() = default;
+  // True when the user asked the desktop to reduce or turn off animations.
+  // Read at the moment of the call; may be called on every dialog shown.
+  virtual bool ReducedMotion() = 0;
 };
 
 }  // namespace ui

@@ -9,14 +9,15 @@
 
 namespace ui {
 
+/// How a shape is filled: kind and colour.
 struct TBrush {
   TBrushKind Kind = TBrushKind::Solid;
   TAlphaColor Color = TAlphaColors::White;
   friend bool operator==(const TBrush&, const TBrush&) = default;
 };
 
-// A filled and outlined shape. Defaults: solid white fill, solid black
-// stroke one unit wide. Shapes hit-test.
+/// A filled and outlined shape. Defaults: solid white fill, solid black
+/// stroke one unit wide. Shapes hit-test.
 class TShape : public TControl {
  public:
   explicit TShape(TElement* AOwner) : TControl(AOwner) {}
@@ -41,6 +42,7 @@ class TShape : public TControl {
   TStrokeBrush FStroke;
 };
 
+/// A rectangle, optionally with rounded corners.
 class TRectangle : public TShape {
  public:
   explicit TRectangle(TElement* AOwner) : TShape(AOwner) {}
@@ -65,6 +67,7 @@ enum class TPathWrapMode : std::uint8_t {
   Original, // path coordinates used as they are
 };
 
+/// A vector shape from SVG path data, fitted to its bounds.
 class TPath : public TShape {
  public:
   explicit TPath(TElement* AOwner) : TShape(AOwner) {}

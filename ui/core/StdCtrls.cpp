@@ -15,6 +15,7 @@ void TTextControl::SetText(std::u16string AText) {
   if (AText == FText) return;
   FText = std::move(AText);
   TextChanged();
+  NotifyAccessible(*this, TAccessibleChange::Name);
 }
 
 void TTextControl::SetTextSettings(const TTextSettings& ASettings) {

@@ -8,15 +8,15 @@
 
 namespace ui {
 
-// A container that only arranges its children; it draws nothing and does
-// not hit-test, so presses on its empty parts reach what lies beneath.
+/// A container that only arranges its children; it draws nothing and does
+/// not hit-test, so presses on its empty parts reach what lies beneath.
 class TLayout : public TControl {
  public:
   explicit TLayout(TElement* AOwner) : TControl(AOwner) { SetHitTest(false); }
 };
 
-// Shared by the label and the button: text with settings that are partly
-// left to the style.
+/// Shared by the label and the button: text with settings that are partly
+/// left to the style.
 class TTextControl : public TControl {
  public:
   explicit TTextControl(TElement* AOwner) : TControl(AOwner) {}
@@ -43,6 +43,7 @@ class TTextControl : public TControl {
  protected:
   virtual TTextSettings StyleTextSettings() const;
   virtual void TextChanged();
+  std::u16string DefaultAccessibleName() const override { return FText; }
 
  private:
   template <class F>
@@ -53,6 +54,8 @@ class TTextControl : public TControl {
   TStyledSettings FStyledSettings = TStyledSetting::All;
 };
 
+/// A text label: wraps by default, does not hit-test, may size itself to
+/// its text (AutoSize).
 class TLabel : public TTextControl {
  public:
   // Labels do not hit-test by default; word wrap is on.
@@ -67,6 +70,7 @@ class TLabel : public TTextControl {
  protected:
   void TextChanged() override;
   void UpdateEnded() override;
+  TAccessibleRole DefaultAccessibleRole() const override { return TAccessibleRole::Label; }
 
  private:
   void ApplyAutoSize();
@@ -74,9 +78,9 @@ class TLabel : public TTextControl {
   bool FAutoSizePending = false;
 };
 
-// A push button in the visual style: background in the tint colour (the
-// style's face colour when the tint is null), caption, hover, pressed and
-// keyboard-focus looks. Space or Enter on a focused button clicks it.
+/// A push button in the visual style: background in the tint colour (the
+/// style's face colour when the tint is null), caption, hover, pressed and
+/// keyboard-focus looks. Space or Enter on a focused button clicks it.
 class TButton : public TTextControl {
  public:
   explicit TButton(TElement* AOwner);
@@ -92,6 +96,7 @@ class TButton : public TTextControl {
   void PressedChanged() override { Repaint(); }
   void MouseOverChanged() override { Repaint(); }
   void FocusChanged() override { Repaint(); }
+  TAccessibleRole DefaultAccessibleRole() const override { return TAccessibleRole::PushButton; }
 
  private:
   TAlphaColor FTintColor = TAlphaColors::Null;

@@ -7,6 +7,7 @@
 
 namespace ui {
 
+/// The visual style: the values controls take for what they leave to it.
 struct TVisualStyle {
   // Family list tried in order; the first the system has wins. A
   // platform's painter puts its own system font first (Segoe UI on Windows).

@@ -20,6 +20,7 @@ inline constexpr TFontStyles Underline = 1 << 2;
 inline constexpr TFontStyles StrikeOut = 1 << 3;
 }  // namespace TFontStyle
 
+/// A font: family list, size in units, style bits.
 struct TFont {
   std::string Family;  // a comma-separated family list; empty means the style's
   float Size = 12;
@@ -27,6 +28,7 @@ struct TFont {
   friend bool operator==(const TFont&, const TFont&) = default;
 };
 
+/// How a text is drawn: font, colour, alignment, wrapping, trimming.
 struct TTextSettings {
   TFont Font;
   TAlphaColor FontColor = TAlphaColors::Black;
@@ -52,12 +54,17 @@ inline constexpr TStyledSettings All = Family | Size | Style | FontColor | Other
 TTextSettings ResolveTextSettings(const TTextSettings& AOwn, TStyledSettings AStyled,
                                   const TTextSettings& AStyle);
 
-// Measures laid-out text; the painter registers one in the platform services.
+/// No window shows more of a text than this many units across or down:
+/// measuring stops there, so that a text of any length measures in bounded
+/// time.
+inline constexpr float kMaxTextExtent = 8192;
+
+/// Measures laid-out text; the painter registers one in the platform services.
 class ITextLayoutService {
  public:
   virtual ~ITextLayoutService() = default;
   // Size of the text laid out with ASettings; AMaxWidth <= 0 or WordWrap off
-  // means one line per paragraph.
+  // means one line per paragraph. Each side is at most kMaxTextExtent.
   virtual TSizeF MeasureText(std::u16string_view AText, const TTextSettings& ASettings,
                              float AMaxWidth) = 0;
 };

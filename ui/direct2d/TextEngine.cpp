@@ -1,5 +1,6 @@
 #include "ui/direct2d/TextEngine.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -24,6 +25,22 @@ constexpr float kUnbounded = 100000;
 constexpr std::size_t kMaxLayoutText = 32768;
 // DirectWrite refuses a font size of 0.
 constexpr float kMinFontSize = 1.0f / 1024;
+// Texts up to this many UTF-16 units are laid out whole where what shows
+// depends on the whole layout (centred or bottom-aligned, trimmed or
+// unwrapped text). Longer ones are laid out from their start only.
+constexpr std::size_t kWholeLayoutUnits = 2048;
+// A line that keeps growing without breaking (a run of zero-width
+// characters, one grapheme cluster of countless marks) is cut once it
+// holds this many UTF-16 units for each character a line shows, and at
+// least kMinLineUnits: nothing more of it could show.
+constexpr double kLineUnitsPerCharacter = 4;
+constexpr std::size_t kMinLineUnits = 1024;
+// How far ink may rise above its own line, in ems: lines starting this far
+// below an area cannot reach into it.
+constexpr float kInkRise = 1;
+// Unwrapped text beyond kWholeLayoutUnits: at most this much of it in
+// paragraph heads.
+constexpr std::size_t kMaxHeadUnits = 64 * 1024;
 
 // Fraction of the free space that goes before the text.
 float AlignFactor(TTextAlign AAlign) {
@@ -44,6 +61,112 @@ char32_t CodePointAt(const std::u16string& AText, std::size_t AIndex, std::size_
   AUnits = unit >= 0xD800 && unit <= 0xDBFF ? 2 : 1;
   return AUnits == 1 ? unit : 0x10000 + ((unit - 0xD800) << 10) + (AText[AIndex + 1] - 0xDC00u);
 }
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+// Where DirectWrite ends a paragraph.
+bool IsParagraphSeparator(char16_t c) {
+  return c == u'\n' || c == u'\r' || c == u'\u2029' || c == u'\u2028' || c == u'\u0085' ||
+         c == u'\v' || c == u'\f';
+}
+
+// A cut may not split a surrogate pair.
+std::size_t CutAt(std::u16string_view AText, std::size_t AEnd) {
+  return AEnd < AText.size() && AEnd > 0 && IsHighSurrogate(AText[AEnd - 1]) ? AEnd + 1 : AEnd;
+}
+
+// UTF-16 units past which a line that never breaks is cut (see above),
+// for an area AWidth units wide.
+std::size_t LineLimit(float AWidth, float AFontSize) {
+  const double characters = std::max(0.0f, AWidth) / (0.4 * std::max(1.0f, AFontSize)) + 8;
+  return std::max(kMinLineUnits,
+                  static_cast<std::size_t>(std::min(characters * kLineUnitsPerCharacter, 1e8)));
+}
+
+// The first AHead units of each of the first AParagraphs paragraphs, with
+// their separators.
+std::u16string Heads(std::u16string_view AText, std::size_t AParagraphs, std::size_t AHead) {
+  std::u16string out;
+  std::size_t i = 0;
+  for (std::size_t p = 0; p < AParagraphs && i < AText.size(); ++p) {
+    std::size_t end = i;
+    while (end < AText.size() && !IsParagraphSeparator(AText[end])) ++end;
+    out.append(AText.substr(i, CutAt(AText, std::min(end, i + AHead)) - i));
+    if (end >= AText.size()) break;
+    const std::size_t separator =
+        AText[end] == u'\r' && end + 1 < AText.size() && AText[end + 1] == u'\n' ? 2 : 1;
+    out.append(AText.substr(end, separator));
+    i = end + separator;
+  }
+  return out;
+}
+
+std::vector<DWRITE_LINE_METRICS> LineMetrics(IDWriteTextLayout* ALayout) {
+  UINT32 count = 0;
+  ALayout->GetLineMetrics(nullptr, 0, &count);
+  std::vector<DWRITE_LINE_METRICS> lines(count);
+  if (count == 0 || ALayout->GetLineMetrics(lines.data(), count, &count) < 0) lines.clear();
+  lines.resize(std::min<std::size_t>(lines.size(), count));
+  return lines;
+}
+
+// Counts the glyphs a layout draws, by the text position of each run.
+// COM objects end through Release, never through a delete of the
+// interface, which has no virtual destructor for that reason.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#endif
+class TGlyphCounter final : public IDWriteTextRenderer {
+ public:
+  std::vector<std::pair<UINT32, UINT32>> Runs;  // text position, glyphs
+
+  // A stack object: the layout holds it only while Draw runs.
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID AId, void** AObject) override {
+    if (AId == __uuidof(IUnknown) || AId == __uuidof(IDWritePixelSnapping) ||
+        AId == __uuidof(IDWriteTextRenderer)) {
+      *AObject = this;
+      return S_OK;
+    }
+    *AObject = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT STDMETHODCALLTYPE IsPixelSnappingDisabled(void*, BOOL* ADisabled) override {
+    *ADisabled = TRUE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetCurrentTransform(void*, DWRITE_MATRIX* AMatrix) override {
+    *AMatrix = {1, 0, 0, 1, 0, 0};
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetPixelsPerDip(void*, FLOAT* APixels) override {
+    *APixels = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DrawGlyphRun(void*, FLOAT, FLOAT, DWRITE_MEASURING_MODE,
+                                         const DWRITE_GLYPH_RUN* ARun,
+                                         const DWRITE_GLYPH_RUN_DESCRIPTION* ADescription,
+                                         IUnknown*) override {
+    Runs.emplace_back(ADescription ? ADescription->textPosition : 0, ARun->glyphCount);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DrawUnderline(void*, FLOAT, FLOAT, const DWRITE_UNDERLINE*,
+                                          IUnknown*) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DrawStrikethrough(void*, FLOAT, FLOAT, const DWRITE_STRIKETHROUGH*,
+                                              IUnknown*) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DrawInlineObject(void*, FLOAT, FLOAT, IDWriteInlineObject*, BOOL, BOOL,
+                                             IUnknown*) override {
+    return S_OK;
+  }
+};
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 // The names of a comma-separated family list, trimmed.
 std::vector<std::u16string> FamilyNames(std::string_view AList) {
@@ -120,6 +243,10 @@ const std::vector<std::u16string>& TTextEngine::FamiliesOf(const std::string& AL
   }
   // No font at all: the name alone, for DirectWrite's own fallback.
   if (families.empty()) families.push_back(u"Segoe UI");
+  // Windows' fonts of symbols and emoji take what the list lacks (drawn in
+  // the text's colour: DirectWrite 1 has no colour glyphs).
+  for (const std::u16string& name : {std::u16string(u"Segoe UI Emoji"), std::u16string(u"Segoe UI Symbol")})
+    if (std::find(families.begin(), families.end(), name) == families.end()) add({name});
   FFamilies.emplace_back(AList, std::move(families));
   return FFamilies.back().second;
 }
@@ -224,6 +351,7 @@ void TTextEngine::MakeLayout(TBlock& ABlock) {
     text.resize(kMaxLayoutText - (pair ? 1 : 0));
   }
   const auto length = static_cast<UINT32>(text.size());
+  FLaidOut += text.size();
   // Without a width the lines are laid out against x = 0 and placed by hand.
   const float maxWidth = ABlock.Width >= 0 ? ABlock.Width : 0;
   const float maxHeight = ABlock.Height >= 0 ? ABlock.Height : kUnbounded;
@@ -262,6 +390,14 @@ void TTextEngine::MakeLayout(TBlock& ABlock) {
                   maxHeight + overhang.bottom};
   else
     ABlock.Ink = {-kUnbounded, -kUnbounded, kUnbounded, kUnbounded};
+
+  // What the lines vouch for should the text be a cut (see TBlock).
+  const std::vector<DWRITE_LINE_METRICS> lines = LineMetrics(layout.Get());
+  ABlock.LineCount = static_cast<int>(lines.size());
+  float top = 0;
+  for (std::size_t i = 0; i + 2 < lines.size(); ++i) top += lines[i].height;
+  ABlock.UntrustedTop = top;
+  ABlock.LastLineUnits = lines.empty() ? 0 : lines.back().length;
   ABlock.Layout = std::move(layout);
 }
 
@@ -291,14 +427,131 @@ TTextEngine::TBlock& TTextEngine::Block(std::u16string_view AText, const TTextSe
   return bucket.back();
 }
 
+std::size_t TTextEngine::FirstCut(float AWidth, float ABottom, float AFontSize) const {
+  if (FLimits.FirstCut) return FLimits.FirstCut;
+  const double size = std::max(1.0f, AFontSize);
+  // Latin text averages about half an em a character; room for narrower
+  // ones, and for the lines the cut has to run past.
+  const double perLine = std::max(0.0f, AWidth) / (0.4 * size) + 8;
+  const double lines = std::max(0.0f, ABottom) / size + 4;
+  return static_cast<std::size_t>(std::clamp(perLine * lines, 256.0, 1048576.0));
+}
+
+TTextEngine::TShown TTextEngine::Covering(std::u16string_view AText,
+                                          const TTextSettings& ASettings, float AWidth,
+                                          float ABottom, std::size_t AFirst) {
+  const std::size_t n = AText.size();
+  const float size = std::max(1.0f, ASettings.Font.Size);
+  const float reach = ABottom + kInkRise * size;
+  const std::size_t endless = LineLimit(AWidth, size);
+  for (std::size_t p = AFirst;; p = p > n / 2 ? n : 2 * p) {
+    if (p >= n) return {&Block(AText, ASettings, AWidth, -1), TFit::Whole};
+    // 1. Lay out the text up to the cut. Where the cut falls does not
+    //    matter (inside a word, a grapheme cluster, a CR LF): only the last
+    //    two lines feel it, and they are not trusted.
+    TBlock& b = Block(AText.substr(0, CutAt(AText, p)), ASettings, AWidth, -1);
+    // 2. Done when the trusted lines run past every line that can show.
+    if (b.LineCount >= 3 && b.UntrustedTop >= reach) return {&b, TFit::Exact};
+    // 3. A line that never ends is as much as can be shown of it.
+    if (b.LastLineUnits >= endless) return {&b, TFit::Approximate};
+  }
+}
+
+TTextEngine::TShown TTextEngine::Shown(std::u16string_view AText, const TTextSettings& ASettings,
+                                       float AWidth, float AHeight, float AAreaWidth,
+                                       float ABottom) {
+  const std::size_t n = AText.size();
+  auto whole = [&] { return TShown{&Block(AText, ASettings, AWidth, AHeight), TFit::Whole}; };
+  if (!FLimits.Bounded) return whole();
+  // 1. Wrapped text from the top: its first lines are all that shows, and
+  //    a prefix gives exactly them.
+  const bool wraps = ASettings.WordWrap && AWidth >= 0;
+  const std::size_t first = FirstCut(AAreaWidth, ABottom, ASettings.Font.Size);
+  if (wraps && ASettings.Trimming == TTextTrimming::None &&
+      ASettings.VertAlign == TTextAlign::Leading)
+    return n <= first ? whole() : Covering(AText, ASettings, AWidth, ABottom, first);
+  // 2. Otherwise what shows depends on the whole layout: affordable up to
+  //    a length, beyond it the text is shown from its start.
+  if (n <= kWholeLayoutUnits) return whole();
+  if (wraps) {
+    TTextSettings plain = ASettings;
+    plain.Trimming = TTextTrimming::None;
+    plain.VertAlign = TTextAlign::Leading;
+    const TShown cut = Covering(AText, plain, AWidth, ABottom, first);
+    if (cut.Fit == TFit::Whole) return whole();
+    const std::u16string text = cut.Block->Text;  // the next Block() may move it
+    return {&Block(text, ASettings, AWidth, AHeight), TFit::Approximate};
+  }
+  // 3. Unwrapped: one line per paragraph, each cut past the area's width,
+  //    as many as reach its bottom.
+  const double size = std::max(1.0f, ASettings.Font.Size);
+  const auto paragraphs = static_cast<std::size_t>(ABottom / size) + 4;
+  const std::size_t head = std::clamp<std::size_t>(FirstCut(AAreaWidth, 0, ASettings.Font.Size),
+                                                   16, kMaxHeadUnits / paragraphs + 16);
+  return {&Block(Heads(AText, paragraphs, head), ASettings, AWidth, AHeight), TFit::Approximate};
+}
+
+TSizeF TTextEngine::MeasureWrapped(std::u16string_view AText, const TTextSettings& ASettings,
+                                   float AWidth) {
+  // Line by line in windows: each window starts at a line start, so it
+  // breaks its lines as the whole text does; its last two lines are laid
+  // out again by the next window. The lines a window vouches for are laid
+  // out once more on their own for their width, which DirectWrite gives
+  // for a whole layout only.
+  const float size = std::max(1.0f, ASettings.Font.Size);
+  const std::size_t first = FirstCut(AWidth, 6 * size, size);
+  const std::size_t endless = LineLimit(AWidth, size);
+  double height = 0;
+  float width = 0;
+  std::size_t start = 0;
+  for (std::size_t window = first; start < AText.size() && height < kMaxTextExtent;) {
+    const std::u16string_view rest = AText.substr(start);
+    const bool last = rest.size() <= window;
+    const std::u16string_view text = last ? rest : rest.substr(0, CutAt(rest, window));
+    const TBlock& b = Block(text, ASettings, AWidth, -1);
+    if (!b.Layout) break;
+    const std::vector<DWRITE_LINE_METRICS> lines = LineMetrics(b.Layout.Get());
+    const bool endlessLine = !last && lines.size() < 3 && b.LastLineUnits >= endless;
+    if (!last && !endlessLine && lines.size() < 3) {
+      window *= 2;
+      continue;
+    }
+    // The lines this window vouches for: all of them at the end (or when a
+    // line never ends), else all but the last two.
+    if (last || endlessLine) {
+      height += b.Logical.Height();
+      width = std::max(width, b.Logical.Width());
+      break;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+      height += lines[i].height;
+      kept += lines[i].length;
+    }
+    const TBlock& own = Block(text.substr(0, kept), ASettings, AWidth, -1);
+    width = std::max(width, own.Logical.Width());
+    start += kept;
+  }
+  return {std::min(width, kMaxTextExtent), std::min(static_cast<float>(height), kMaxTextExtent)};
+}
+
 TSizeF TTextEngine::Measure(std::u16string_view AText, const TTextSettings& ASettings,
                             float AMaxWidth) {
   TTextSettings s = ASettings;
   // Measuring asks for the natural size: never trim it away.
   s.Trimming = TTextTrimming::None;
   const float width = s.WordWrap && AMaxWidth > 0 ? AMaxWidth : -1;
-  const TBlock& b = Block(AText, s, width, -1);
-  return {b.Logical.Width(), b.Logical.Height()};
+  const float area = width >= 0 ? AMaxWidth : kMaxTextExtent;
+  auto capped = [](const TBlock& ABlock) {
+    return TSizeF{std::min(ABlock.Logical.Width(), kMaxTextExtent),
+                  std::min(ABlock.Logical.Height(), kMaxTextExtent)};
+  };
+  const std::size_t whole = width >= 0 ? FirstCut(area, 16 * std::max(1.0f, s.Font.Size), s.Font.Size)
+                                       : kWholeLayoutUnits;
+  if (!FLimits.Bounded || AText.size() <= whole) return capped(Block(AText, s, width, -1));
+  if (width >= 0) return MeasureWrapped(AText, s, width);
+  // Unwrapped: as many paragraph heads as could fill the extent.
+  return capped(*Shown(AText, s, width, -1, area, kMaxTextExtent).Block);
 }
 
 void TTextEngine::Draw(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush,
@@ -310,28 +563,63 @@ void TTextEngine::Draw(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush,
   //    none, and the line is placed by hand below.
   const float width = ASettings.WordWrap || trims ? ARect.Width() : -1;
   const float height = ASettings.WordWrap && trims ? ARect.Height() : -1;
-  const TBlock& b = Block(AText, ASettings, width, height);
+  // 2. What can show.
+  const TShown shown = Shown(AText, ASettings, width, height, ARect.Width(), ARect.Height());
+  const TBlock& b = *shown.Block;
   if (!b.Layout) return;
 
-  // 2. Placement: DirectWrite aligns lines within the width it has; without
-  //    one the whole block is aligned in the rect. Vertical alignment is ours.
+  // 3. Placement: DirectWrite aligns lines within the width it has; without
+  //    one the whole block is aligned in the rect. Vertical alignment is
+  //    ours; an approximate cut taller than the rect shows from its top.
   float x = ARect.Left;
   if (width < 0)
     x += (ARect.Width() - b.Logical.Width()) * AlignFactor(ASettings.HorzAlign) - b.Logical.Left;
+  const bool fromTop = shown.Fit == TFit::Approximate && b.Logical.Height() > ARect.Height();
   const float y = ARect.Top +
-                  (ARect.Height() - b.Logical.Height()) * AlignFactor(ASettings.VertAlign) -
+                  (ARect.Height() - b.Logical.Height()) *
+                      (fromTop ? 0 : AlignFactor(ASettings.VertAlign)) -
                   b.Logical.Top;
 
-  // 3. Clip only when the ink leaves the rect: most labels fit.
+  // 4. Clip only when the ink leaves the rect: most labels fit. A cut
+  //    always clips: the lines past the area are not the whole text's.
   const TRectF ink = b.Ink.Offset(x, y);
-  const bool clip = ink.Left < ARect.Left || ink.Top < ARect.Top || ink.Right > ARect.Right ||
-                    ink.Bottom > ARect.Bottom;
+  const bool clip = shown.Fit != TFit::Whole || ink.Left < ARect.Left || ink.Top < ARect.Top ||
+                    ink.Right > ARect.Right || ink.Bottom > ARect.Bottom;
   if (clip)
     ATarget->PushAxisAlignedClip({ARect.Left, ARect.Top, ARect.Right, ARect.Bottom},
                                  D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
   ABrush->SetColor(ColorF(ASettings.FontColor, AOpacity));
   ATarget->DrawTextLayout({x, y}, b.Layout.Get(), ABrush, D2D1_DRAW_TEXT_OPTIONS_NONE);
   if (clip) ATarget->PopAxisAlignedClip();
+}
+
+std::vector<TTextEngine::TLine> TTextEngine::Lines(std::u16string_view AText,
+                                                   const TTextSettings& ASettings, float AWidth) {
+  TTextSettings s = ASettings;
+  s.Trimming = TTextTrimming::None;
+  const TBlock& b = Block(AText, s, s.WordWrap && AWidth > 0 ? AWidth : -1, -1);
+  std::vector<TLine> lines;
+  if (!b.Layout) return lines;
+  std::size_t start = 0;
+  float top = 0;
+  for (const DWRITE_LINE_METRICS& m : LineMetrics(b.Layout.Get())) {
+    TLine line;
+    line.Start = start;
+    line.Length = m.length;
+    line.Logical = TRectF::FromSize(b.Logical.Left, top, b.Logical.Width(), m.height);
+    lines.push_back(line);
+    start += m.length;
+    top += m.height;
+  }
+  TGlyphCounter counter;
+  b.Layout->Draw(nullptr, &counter, 0, 0);
+  for (const auto& [position, glyphs] : counter.Runs)
+    for (TLine& line : lines)
+      if (position >= line.Start && position < line.Start + line.Length) {
+        line.Glyphs += static_cast<int>(glyphs);
+        break;
+      }
+  return lines;
 }
 
 std::string TTextEngine::UsedFamily(std::u16string_view AText, const TTextSettings& ASettings) {

@@ -96,6 +96,7 @@ std::unique_ptr<IFormHost> THeadlessPlatform::CreateFormHost(TForm& AForm) {
 
 void THeadlessPlatform::RunLoop() {
   while (!Application().Terminated()) {
+    if (Application().ProcessQueued()) continue;
     if (!FQueue.empty()) {
       auto action = std::move(FQueue.front());
       FQueue.pop_front();

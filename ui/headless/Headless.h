@@ -12,6 +12,8 @@
 
 namespace ui::headless {
 
+/// The headless host of one form: it records shows and repaint requests
+/// instead of drawing, at a scale the test sets.
 class THeadlessFormHost : public IFormHost {
  public:
   explicit THeadlessFormHost(TForm& AForm) : FForm(AForm) {}
@@ -33,6 +35,9 @@ class THeadlessFormHost : public IFormHost {
   bool FVisible = false;
 };
 
+/// The headless platform: forms without windows, a virtual clock advanced
+/// by the caller, synthetic input, and the desktop's active window set by
+/// hand. Make one per test (or per program run) before any form.
 class THeadlessPlatform : public IPlatform {
  public:
   // Installs itself as the application's platform and restarts the virtual

@@ -23,8 +23,8 @@ void Install();
 // static data, so that leak checkers see a clean exit. Call last.
 void Shutdown();
 
-// A 32-bit image: premultiplied ARGB, one std::uint32_t per pixel
-// (Cairo's ARGB32, WIC's 32bppPBGRA), rows of Width pixels.
+/// A 32-bit image: premultiplied ARGB, one std::uint32_t per pixel
+/// (Cairo's ARGB32, WIC's 32bppPBGRA), rows of Width pixels.
 struct TBitmap {
   int Width = 0;
   int Height = 0;

@@ -212,6 +212,12 @@ class TSdlFormHost final : public IFormHost {
     return w > 0 && pw > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
   }
 
+  TPointF ClientOrigin() const override {
+    int x = 0, y = 0;
+    if (FWindow) SDL_GetWindowPosition(FWindow, &x, &y);
+    return {static_cast<float>(x), static_cast<float>(y)};
+  }
+
   // The window was uncovered. Its surface still holds the last frame, so
   // showing that again is enough unless nothing valid was drawn yet.
   void Exposed() {
@@ -410,7 +416,12 @@ void TSdlPlatform::RunLoop() {
     //    first frame goes out here, right after the main form was shown.
     p.PaintDirty();
 
-    // 2. Wait: for ever while nothing runs (no polling), else until the
+    // 2. Work queued for this thread (by other threads, or by handlers for
+    //    later) runs after the frame; what it changes is painted before the
+    //    loop waits.
+    if (Application().ProcessQueued()) continue;
+
+    // 3. Wait: for ever while nothing runs (no polling), else until the
     //    next frame slot or an event, whichever comes first.
     SDL_Event e;
     bool got = false;
@@ -431,7 +442,7 @@ void TSdlPlatform::RunLoop() {
       got = SDL_WaitEvent(&e) == 1;
     }
 
-    // 3. Events, with the timer's clock set to the time they arrived, so
+    // 4. Events, with the timer's clock set to the time they arrived, so
     //    that an animation they start counts from now.
     if (got) {
       AnimationTimer().SetNow(TimerNow());
@@ -439,7 +450,7 @@ void TSdlPlatform::RunLoop() {
       while (!Application().Terminated() && SDL_PollEvent(&e)) p.Dispatch(e);
     }
 
-    // 4. The frame: advance the animations; step 1 paints what they changed.
+    // 5. The frame: advance the animations; step 1 paints what they changed.
     if (frameDue && !Application().Terminated() && AnimationTimer().HasRunning()) {
       const double now = std::max(TimerNow(), due);
       p.FrameIndex = std::max(p.FrameIndex + 1, static_cast<long long>(std::floor(
@@ -558,6 +569,7 @@ void TSdlPlatform::TImpl::WindowEvent(const SDL_WindowEvent& AEvent) {
     case SDL_WINDOWEVENT_FOCUS_LOST: form.Deactivate(); break;
     case SDL_WINDOWEVENT_LEAVE: form.MouseLeave(); break;
     case SDL_WINDOWEVENT_EXPOSED: h->Exposed(); break;
+    case SDL_WINDOWEVENT_MOVED: NotifyAccessible(form, TAccessibleChange::Bounds); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_DISPLAY_CHANGED: h->WindowResized(); break;
     default: break;

@@ -19,6 +19,8 @@
 
 namespace ui::sdl {
 
+/// The SDL2 platform: a native window per form, the event loop, frame
+/// pacing. See the file's description for its place in main().
 class TSdlPlatform : public IPlatform {
  public:
   // Starts SDL's video subsystem (throws std::runtime_error when it cannot),

@@ -21,12 +21,15 @@
 
 namespace ui::win32 {
 
+/// The Win32 platform: a native window per form, the message loop, frame
+/// pacing. See the file's description for its place in the entry point.
 class TWin32Platform : public IPlatform {
  public:
   // Makes the process per-monitor DPI aware (when its manifest did not),
   // registers the window class, installs itself as the application's
-  // platform and installs the painter. Throws std::runtime_error when
-  // Windows refuses.
+  // platform, offers the desktop's motion preference (Windows' "animate
+  // controls and elements inside windows") as a platform service and
+  // installs the painter. Throws std::runtime_error when Windows refuses.
   TWin32Platform();
   // Frees the application's forms, destroys the windows, then shuts the
   // painter down.
@@ -55,10 +58,10 @@ class TWin32Platform : public IPlatform {
   std::unique_ptr<TImpl> FImpl;
 };
 
-// Tells the user why the program could not start: on standard error when the
-// program has one (started from a console or a script), otherwise in a
-// message box, since a windowed program started from the desktop has no
-// other place to say it.
+/// Tells the user why the program could not start: on standard error when the
+/// program has one (started from a console or a script), otherwise in a
+/// message box, since a windowed program started from the desktop has no
+/// other place to say it.
 void ShowStartupError(std::u16string_view ATitle, std::string_view AMessage);
 
 }  // namespace ui::win32

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# DemoLumora as a screen reader meets it, and without any session bus.
+#   tests/atspi/atspi-test.sh DEMOLUMORA
+# 1. In a private session bus (dbus-run-session) with Debian's AT-SPI
+#    registry and accessibility switched on, the real program under Xvfb is
+#    driven by pyatspi (atspi_client.py): find it, press through the Action
+#    interface, hear the focus, see the dialogs come and go.
+# 2. With no session bus at all, the same program starts, works as ever
+#    (pixels checked), never starts its bridge thread and ends cleanly.
+# Exits 77 (skipped) when a tool is missing.
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+here="$root/tests/atspi"
+demo="$1"
+
+if [ -z "${LUMORA_ATSPI_SESSION:-}" ]; then
+  for tool in dbus-run-session gdbus Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+  done
+  [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "skipped: at-spi2-core is not installed"; exit 77; }
+  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "skipped: python3-pyatspi is not installed"; exit 77; }
+  # Settings stay in memory and the buses' sockets in a folder of our own:
+  # nothing of the user's desktop is read or written, and test runs side by
+  # side do not meet.
+  private="$(mktemp -d)"
+  chmod 700 "$private"
+  exec env LUMORA_ATSPI_SESSION="$private" GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$private" XDG_RUNTIME_DIR="$private" \
+    dbus-run-session -- bash "$0" "$@"
+fi
+
+source "$root/scripts/xvfb-common.sh"
+source "$root/scripts/demo-driver.sh"
+lumora_on_exit "rm -rf '$LUMORA_ATSPI_SESSION'"
+lumora_start_xvfb || { echo "skipped: no Xvfb could be started"; exit 77; }
+failures=0
+fail() { failures=$((failures + 1)); echo "FAILED: $*"; }
+bridge_threads() { cat /proc/"$DEMO_PID"/task/*/comm 2>/dev/null | grep -c '^lumora-atspi$' || true; }
+
+echo "== with a screen reader's registry on the session bus"
+# Setting the status starts the bus launcher, as a desktop session does.
+gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+  --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null ||
+  fail "could not switch accessibility on"
+demo_start "$demo" || exit 1
+/usr/bin/python3 "$here/atspi_client.py" "$(basename "$demo")" || fail "the screen reader's checks"
+[ "$(bridge_threads)" -eq 1 ] || fail "expected one bridge thread"
+demo_stop
+rc=$?
+[ "$rc" -eq 0 ] || fail "DemoLumora exited with status $rc"
+
+echo "== with no session bus"
+saved_bus="$DBUS_SESSION_BUS_ADDRESS"
+unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR
+demo_start "$demo" || exit 1
+export DBUS_SESSION_BUS_ADDRESS="$saved_bus"
+demo_park_pointer
+demo_wait demo_main_window_shown || fail "main window without a session bus"
+demo_click_main 0
+demo_park_pointer
+demo_wait demo_dialog_shown FFC107 || fail "the warning dialog without a session bus"
+demo_click_dialog 0 1
+demo_park_pointer
+demo_wait demo_main_window_shown || fail "the warning dialog did not close"
+[ "$(bridge_threads)" -eq 0 ] || fail "a bridge thread runs without a session bus"
+demo_stop
+rc=$?
+[ "$rc" -eq 0 ] || fail "DemoLumora exited with status $rc without a session bus"
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all accessibility checks passed"

@@ -1,0 +1,164 @@
+#!/usr/bin/python3
+"""A screen reader's view of DemoLumora, through Debian's pyatspi.
+
+Runs against the real program on the accessibility bus of the session it is
+started in. Exits 0 when every step holds, 1 with the failed step otherwise.
+"""
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+CONTEXT = GLib.MainContext.default()
+MAIN_BUTTONS = ["Warning", "Error", "Information", "Confirmation", "Custom"]
+QUESTION = "voçê vai perder essa oportunidade?"
+FOLLOW_UP = "É mesmo uma pena você não ter esse dialog em seu sistema!!"
+
+focus_events = []
+showing_events = []
+
+
+def recorder(events):
+    def record(event):
+        if event.detail1 == 1:
+            try:
+                events.append((event.source.getRoleName(), event.source.name))
+            except Exception:  # the source may be gone already
+                pass
+    return record
+
+
+def pump(seconds):
+    """Lets events arrive for a while."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        while CONTEXT.pending():
+            CONTEXT.iteration(False)
+        time.sleep(0.01)
+
+
+def wait_for(what, check, seconds=10):
+    deadline = time.monotonic() + seconds
+    while True:
+        while CONTEXT.pending():
+            CONTEXT.iteration(False)
+        try:
+            value = check()
+        except Exception:  # objects come and go while a dialog opens
+            value = None
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            fail(what)
+        time.sleep(0.02)
+
+
+def fail(what):
+    print("FAILED: " + what, flush=True)
+    sys.exit(1)
+
+
+def step(what):
+    print("-- " + what, flush=True)
+
+
+def children(node):
+    return [node.getChildAtIndex(i) for i in range(node.childCount)]
+
+
+def descendants(node, role):
+    found = []
+    for child in children(node):
+        if child.getRole() == role:
+            found.append(child)
+        found.extend(descendants(child, role))
+    return found
+
+
+def dialogs(frame):
+    return [c for c in children(frame) if c.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT)]
+
+
+def summary(node):
+    return [(c.getRoleName(), c.name) for c in children(node)]
+
+
+def press(button):
+    if not button.queryAction().doAction(0):
+        fail("the action of %r was refused" % button.name)
+
+
+def main():
+    name = sys.argv[1] if len(sys.argv) > 1 else "DemoLumora"
+    pyatspi.Registry.registerEventListener(recorder(focus_events), "object:state-changed:focused")
+    pyatspi.Registry.registerEventListener(recorder(showing_events), "object:state-changed:showing")
+
+    step("the application and its Form1 frame with the five named push buttons")
+    desktop = pyatspi.Registry.getDesktop(0)
+    app = wait_for("application %s on the desktop" % name,
+                   lambda: next((a for a in children(desktop) if a and a.name == name), None))
+    if app.getRole() != pyatspi.ROLE_APPLICATION:
+        fail("the application's role is %s" % app.getRoleName())
+    frame = wait_for("frame Form1", lambda: next(
+        (f for f in children(app) if f.getRole() == pyatspi.ROLE_FRAME and f.name == "Form1"), None))
+    buttons = descendants(frame, pyatspi.ROLE_PUSH_BUTTON)
+    if [b.name for b in buttons] != MAIN_BUTTONS:
+        fail("main buttons %r" % [b.name for b in buttons])
+    if not frame.getState().contains(pyatspi.STATE_SHOWING):
+        fail("the frame is not showing")
+    main_children = summary(frame)
+    extents = buttons[3].queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    if (extents.x, extents.y, extents.width, extents.height) != (51, 359, 241, 44):
+        fail("Confirmation's extents %r" % (extents,))
+
+    step("Confirmation pressed through the Action interface: the question appears")
+    focus_events.clear()
+    press(buttons[3])
+    dialog = wait_for("a dialog in the frame", lambda: next(iter(dialogs(frame)), None))
+    if dialog.getRole() != pyatspi.ROLE_DIALOG or dialog.name != "Confirmação":
+        fail("dialog %s %r" % (dialog.getRoleName(), dialog.name))
+    if dialog.description != QUESTION:
+        fail("dialog description %r" % dialog.description)
+    if not dialog.getState().contains(pyatspi.STATE_MODAL):
+        fail("the dialog is not modal")
+    labels = [l.name for l in descendants(dialog, pyatspi.ROLE_LABEL)]
+    if labels != [QUESTION]:
+        fail("dialog labels %r" % labels)
+    answers = descendants(dialog, pyatspi.ROLE_PUSH_BUTTON)
+    if [b.name for b in answers] != ["Não", "Sim"]:
+        fail("dialog buttons %r" % [b.name for b in answers])
+    text = descendants(dialog, pyatspi.ROLE_LABEL)[0].queryText()
+    if text.getText(0, -1) != QUESTION or text.characterCount != len(QUESTION):
+        fail("the message's text %r" % text.getText(0, -1))
+
+    step("the focus event on the message")
+    wait_for("focus on the message", lambda: ("label", QUESTION) in focus_events)
+
+    step("Sim pressed: the warning follow-up")
+    press(answers[1])
+    alert = wait_for("the warning follow-up", lambda: next(
+        (d for d in dialogs(frame) if d.getRole() == pyatspi.ROLE_ALERT and d.description == FOLLOW_UP), None))
+    if alert.name != "Aviso":
+        fail("follow-up named %r" % alert.name)
+    images = [i.name for i in descendants(alert, pyatspi.ROLE_IMAGE)]
+    if images != ["Aviso"]:
+        fail("follow-up icon %r" % images)
+    wait_for("the follow-up showing", lambda: ("alert", "Aviso") in showing_events)
+    wait_for("the question gone", lambda: len(dialogs(frame)) == 1)
+    wait_for("focus on the follow-up's message", lambda: ("label", FOLLOW_UP) in focus_events)
+    ok = descendants(alert, pyatspi.ROLE_PUSH_BUTTON)
+    if [b.name for b in ok] != ["OK"]:
+        fail("follow-up buttons %r" % [b.name for b in ok])
+
+    step("OK pressed: the frame holds the main window's own children again")
+    press(ok[0])
+    wait_for("the main window's own children", lambda: summary(frame) == main_children)
+    pump(0.3)
+    if summary(frame) != main_children:
+        fail("frame children %r" % summary(frame))
+    print("all screen-reader checks passed", flush=True)
+
+
+if __name__ == "__main__":
+    main()

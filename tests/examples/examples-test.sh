@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Builds the examples against the installed package, as a programmer who
+# picked it up would, and runs them: form-and-dialogs' own tests on the
+# headless host, then both programs in a real window on a private Xvfb,
+# hello-dialog clicked through a question as a user would.
+#   tests/examples/examples-test.sh BUILD_DIR CXX_COMPILER [EXTRA_FLAGS]
+# A failed look leaves its capture in BUILD_DIR/tests/examples-failure.png.
+# The windows are skipped (the rest still runs) when Xvfb or xdotool is
+# missing.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="$1"
+cxx="$2"
+flags="${3:-}"
+work="$(mktemp -d)"
+source "$root/scripts/xvfb-common.sh"
+lumora_on_exit "rm -rf '$work'"
+
+cmake --install "$build" --prefix "$work/prefix" --component dialogs >/dev/null
+cmake -S "$root/examples" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
+cmake --build "$work/build" -j 2 >/dev/null
+echo "-- examples built against the installed package"
+
+[ -x "$work/build/form-and-dialogs/form-and-dialogs-tests" ] || { echo "form-and-dialogs-tests was not built"; exit 1; }
+"$work/build/form-and-dialogs/form-and-dialogs-tests" --gtest_brief=1
+echo "-- form-and-dialogs: its headless tests pass"
+
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "-- no $tool: the examples' windows are not tried"; exit 0; }
+done
+lumora_start_xvfb || { echo "-- no Xvfb could be started: the examples' windows are not tried"; exit 0; }
+
+pid=""
+wid=""
+# start PROGRAM TITLE OUTPUT: runs it and waits (up to 20 s) for its window.
+start() {
+  "$1" >"$3" 2>&1 &
+  pid=$!
+  lumora_on_exit "kill -KILL $pid 2>/dev/null || true"
+  local deadline=$(($(date +%s) + 20))
+  while :; do
+    wid="$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -n 1 || true)"
+    [ -n "$wid" ] && return 0
+    kill -0 "$pid" 2>/dev/null || { echo "$2 ended before showing its window:"; cat "$3"; return 1; }
+    [ "$(date +%s)" -lt "$deadline" ] || { echo "$2's window did not appear"; return 1; }
+    sleep 0.05
+  done
+}
+# failed WHAT: says what was not seen, with the pixels the checks read,
+# and keeps the capture.
+failed() {
+  echo "$1 (corner $(grey 5 5), card $(grey 100 120), button $(grey 140 280))"
+  cp "$work/shot.png" "$build/tests/examples-failure.png" 2>/dev/null || true
+  exit 1
+}
+# stop: asks the program to end, as the desktop does, and wants status 0.
+stop() {
+  kill -TERM "$pid"
+  local rc=0
+  wait "$pid" || rc=$?
+  [ "$rc" -eq 0 ] || { echo "the program ended with status $rc"; return 1; }
+}
+# wait_for CHECK...: polls until CHECK succeeds, for up to 10 s. A real
+# program paints in its own time: every look is polled, never slept for.
+wait_for() {
+  local deadline=$(($(date +%s) + 10))
+  while :; do
+    "$@" && return 0
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+# grey X Y: the red channel of one pixel of a fresh capture (the window
+# and the card are grey or white where these checks look).
+grey() {
+  import -window "$wid" "$work/shot.png"
+  convert "$work/shot.png" -format "%[fx:round(255*p{$1,$2}.r)]" info:
+}
+# A dialog is up when the window's corner is dimmed by the backdrop (70 %
+# black over the white window: 76) and the card is white.
+dialog_shown() { local c; c="$(grey 5 5)"; [ "$c" -ge 70 ] && [ "$c" -le 82 ] && [ "$(grey 100 120)" -eq 255 ]; }
+dialog_gone() { [ "$(grey 5 5)" -eq 255 ]; }
+# The window is up and painted: white, with the light grey button in the
+# middle. Clicks before that may reach a window not yet mapped.
+painted() { local b; [ "$(grey 5 5)" -eq 255 ] && b="$(grey 140 280)" && [ "$b" -ge 200 ] && [ "$b" -le 240 ]; }
+answered() { grep -qx "$1" "$work/hello.out"; }
+
+# The 420 x 560 window: the button 160 x 44 in the middle; the card 280 x
+# 400 at (70, 80), its buttons right to left Sim, Não, Cancelar, each
+# 260 / 3 - 5 wide, in the row from card y 325 to 375.
+start "$work/build/hello-dialog/hello-dialog" hello-dialog "$work/hello.out"
+wait_for painted || failed "hello-dialog: the window was never painted"
+for answer in "Sim 294" "Não 208" "Cancelar 122"; do
+  set -- $answer
+  xdotool mousemove --window "$wid" 210 280 click 1
+  wait_for dialog_shown || failed "hello-dialog: no dialog after the click"
+  xdotool mousemove --window "$wid" "$2" 430 click 1
+  wait_for answered "resposta: $1" || { echo "hello-dialog: \"$1\" was not printed"; cat "$work/hello.out"; exit 1; }
+  xdotool mousemove --window "$wid" 5 5
+  wait_for dialog_gone || failed "hello-dialog: the dialog stayed after \"$1\""
+done
+stop
+echo "-- hello-dialog: asked, answered Sim, Não and Cancelar, printed each"
+
+start "$work/build/form-and-dialogs/form-and-dialogs" form-and-dialogs "$work/form.out"
+stop
+echo "-- form-and-dialogs: its window opens and the program ends cleanly"
