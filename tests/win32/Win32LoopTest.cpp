@@ -6,11 +6,17 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include "dialogs/Tovik.Fmx.Dialogs.h"
 
 #include "ui/core/Animation.h"
 #include "ui/core/PlatformServices.h"
@@ -108,6 +114,21 @@ class Win32Loop : public ::testing::Test {
   static void CALLBACK CloseMainForm(HWND, UINT, UINT_PTR AId, DWORD) {
     KillTimer(nullptr, AId);
     if (TForm* main = Application().MainForm()) main->Close();
+  }
+  // Runs AStep once every animation has finished (a dialog fully open or
+  // gone), from a timer of the loop's thread.
+  static void WhenStill(std::function<void()> AStep) {
+    Still() = std::move(AStep);
+    ASSERT_NE(SetTimer(nullptr, 0, 20, &RunWhenStill), 0u);
+  }
+  static std::function<void()>& Still() {
+    static std::function<void()> step;
+    return step;
+  }
+  static void CALLBACK RunWhenStill(HWND, UINT, UINT_PTR AId, DWORD) {
+    if (AnimationTimer().HasRunning()) return;
+    KillTimer(nullptr, AId);
+    if (auto step = std::exchange(Still(), nullptr)) step();
   }
   static void SendCharacter(char16_t AChar) {
     INPUT in[2]{};
@@ -381,6 +402,88 @@ TEST_F(Win32Loop, AFormFreedByItsOwnClickTakesItsWindowWithIt) {
   Post(WM_CLOSE);
   Application().Run();
   EXPECT_FALSE(IsWindow(otherWindow));
+}
+
+TEST_F(Win32Loop, WorkQueuedFromAnotherThreadRunsOnTheLoopThread) {
+  const DWORD loopThread = GetCurrentThreadId();
+  DWORD ranOn = 0;
+  // The other thread queues while the loop blocks with nothing to do.
+  std::thread other([&] {
+    Sleep(50);
+    Application().Queue([&] {
+      ranOn = GetCurrentThreadId();
+      Form->Close();
+    });
+  });
+  Application().Run();
+  other.join();
+  EXPECT_EQ(ranOn, loopThread);
+}
+
+TEST_F(Win32Loop, TheMotionPreferenceFollowsTheDesktopsAnimationSetting) {
+  auto service = TPlatformServices::Current().GetPlatformService<IMotionPreferenceService>();
+  ASSERT_NE(service, nullptr);
+  BOOL animate = TRUE;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animate, 0));
+  // For this session only (no SPIF_UPDATEINIFILE), and put back.
+  for (const BOOL setting : {FALSE, TRUE}) {
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETCLIENTAREAANIMATION, 0,
+                                      reinterpret_cast<void*>(static_cast<INT_PTR>(setting)), 0));
+    EXPECT_EQ(service->ReducedMotion(), setting == FALSE);
+  }
+  SystemParametersInfoW(SPI_SETCLIENTAREAANIMATION, 0,
+                        reinterpret_cast<void*>(static_cast<INT_PTR>(animate)), 0);
+}
+
+// The dialog's keyboard answers with keys from the system's input queue:
+// Tab, Shift+Tab, Enter, Space and Escape as a keyboard sends them, each
+// through WM_KEYDOWN and WM_CHAR.
+TEST_F(Win32Loop, KeyboardAnswersTakeKeysFromTheKeyboard) {
+  using namespace Tovik::Fmx::Dialogs;
+  Form->SetClientSize(343, 552);
+  SetForegroundWindow(Window);
+  SetFocus(Window);
+  ASSERT_EQ(GetFocus(), Window);
+  DialogOptions().KeyboardAnswers = true;
+  // The modal results of the buttons, left to right on screen.
+  auto onScreen = [] {
+    std::vector<std::pair<float, TModalResult>> buttons;
+    for (TElement* e : CurrentDialog()->Elements().LayoutBtn->Children())
+      buttons.emplace_back(dynamic_cast<TControl*>(e)->X(), static_cast<TModalResult>(e->Tag()));
+    std::sort(buttons.begin(), buttons.end());
+    std::vector<TModalResult> results;
+    for (const auto& b : buttons) results.push_back(b.second);
+    return results;
+  };
+  const TMsgDlgButtons three{mbYes, mbNo, mbCancel};
+  std::vector<TModalResult> answers, expected;
+  auto record = [&](TModalResult AResult) { answers.push_back(AResult); };
+  // 1. The focus starts on the rightmost; Tab wraps to the leftmost, Enter
+  //    presses it. 2. Shift+Tab goes one left, Space presses it. 3. Escape
+  //    answers the cancel-like button. Then the window closes.
+  TovikMessageDlg(u"Teclado", mtConfirmation, three, [&](TModalResult AFirst) {
+    record(AFirst);
+    TovikMessageDlg(u"Teclado", mtConfirmation, three, [&](TModalResult ASecond) {
+      record(ASecond);
+      TovikMessageDlg(u"Teclado", mtConfirmation, three, [&](TModalResult AThird) {
+        record(AThird);
+        WhenStill([this] { Form->Close(); });
+      });
+      expected.push_back(ButtonModalResult(static_cast<int>(mbCancel)));
+      WhenStill([] { SendKeys({{VK_ESCAPE, true}, {VK_ESCAPE, false}}); });
+    });
+    expected.push_back(onScreen().end()[-2]);
+    WhenStill([] {
+      SendKeys({{VK_SHIFT, true}, {VK_TAB, true}, {VK_TAB, false}, {VK_SHIFT, false},
+                {VK_SPACE, true}, {VK_SPACE, false}});
+    });
+  });
+  expected.push_back(onScreen().front());
+  WhenStill([] { SendKeys({{VK_TAB, true}, {VK_TAB, false}, {VK_RETURN, true}, {VK_RETURN, false}}); });
+  Application().Run();
+  DialogOptions() = TDialogOptions{};
+  ShutdownDialogs();
+  EXPECT_EQ(answers, expected);
 }
 
 TEST_F(Win32Loop, VirtualKeyboardServiceExistsOnlyOnATouchScreen) {

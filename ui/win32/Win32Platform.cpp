@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -49,7 +50,15 @@ struct TWin32Platform::TImpl {
   std::vector<TWin32FormHost*> Hosts;
   HINSTANCE Instance = nullptr;
   ATOM FormClass = 0;
+  ATOM WakeClass = 0;
   DWORD LoopThread = 0;
+  // WakeUp posts to a message-only window: unlike a thread message, a
+  // window's message is also dispatched by the modal loops of Windows
+  // (a window being dragged, a message box), so queued work runs there
+  // too. One wake-up message at a time is enough.
+  HWND WakeWindow = nullptr;
+  std::atomic<bool> WakePending{false};
+  std::shared_ptr<IMotionPreferenceService> Motion;
   bool HasVirtualKeyboard = false;
   bool RoutedExceptions = false;
   // The first window shown takes the show state the program was started
@@ -75,6 +84,7 @@ struct TWin32Platform::TImpl {
 namespace {
 
 constexpr wchar_t kFormClassName[] = L"Lumora.Form";
+constexpr wchar_t kWakeClassName[] = L"Lumora.Wake";
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kFormExStyle = 0;
 constexpr UINT kWakeMessage = WM_APP + 1;
@@ -217,7 +227,28 @@ class TWin32TouchKeyboard : public IFMXVirtualKeyboardService {
   }
 };
 
+// The desktop's wish for less motion: Windows' "Animate controls and
+// elements inside windows" (off means reduced), read on every call so that
+// a change in the settings counts from the next dialog on.
+class TWin32MotionPreference final : public IMotionPreferenceService {
+ public:
+  bool ReducedMotion() override {
+    BOOL animate = TRUE;
+    if (!SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animate, 0)) return false;
+    return animate == FALSE;
+  }
+};
+
 LRESULT CALLBACK FormWindowProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam);
+
+LRESULT CALLBACK WakeWindowProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam) {
+  if (AMessage != kWakeMessage) return DefWindowProcW(AWindow, AMessage, AWParam, ALParam);
+  auto* pending = reinterpret_cast<std::atomic<bool>*>(GetWindowLongPtrW(AWindow, GWLP_USERDATA));
+  // Cleared first: work queued while this runs posts a new wake-up.
+  if (pending) pending->store(false);
+  Application().ProcessQueued();
+  return 0;
+}
 
 }  // namespace
 
@@ -470,9 +501,27 @@ TWin32Platform::TWin32Platform() : FImpl(std::make_unique<TImpl>(*this)) {
   windowClass.lpszClassName = kFormClassName;
   p.FormClass = RegisterClassExW(&windowClass);
   if (!p.FormClass) throw std::runtime_error(LastErrorText("RegisterClassExW"));
+  WNDCLASSEXW wakeClass{};
+  wakeClass.cbSize = sizeof(wakeClass);
+  wakeClass.lpfnWndProc = &WakeWindowProc;
+  wakeClass.hInstance = p.Instance;
+  wakeClass.lpszClassName = kWakeClassName;
+  p.WakeClass = RegisterClassExW(&wakeClass);
+  if (p.WakeClass)
+    p.WakeWindow = CreateWindowExW(0, kWakeClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   p.Instance, nullptr);
+  if (!p.WakeWindow) {
+    const std::string error = LastErrorText("CreateWindowExW (message window)");
+    if (p.WakeClass) UnregisterClassW(kWakeClassName, p.Instance);
+    UnregisterClassW(kFormClassName, p.Instance);
+    throw std::runtime_error(error);
+  }
+  SetWindowLongPtrW(p.WakeWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&p.WakePending));
   try {
     ui::paint::Install();
   } catch (...) {
+    DestroyWindow(p.WakeWindow);
+    UnregisterClassW(kWakeClassName, p.Instance);
     UnregisterClassW(kFormClassName, p.Instance);
     throw;
   }
@@ -482,6 +531,8 @@ TWin32Platform::TWin32Platform() : FImpl(std::make_unique<TImpl>(*this)) {
   PeekMessageW(&peek, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
   p.LoopThread = GetCurrentThreadId();
 
+  p.Motion = std::make_shared<TWin32MotionPreference>();
+  TPlatformServices::Current().AddPlatformService<IMotionPreferenceService>(p.Motion);
   if (TWin32TouchKeyboard::Available()) {
     TPlatformServices::Current().AddPlatformService<IFMXVirtualKeyboardService>(
         std::make_shared<TWin32TouchKeyboard>());
@@ -515,8 +566,16 @@ TWin32Platform::~TWin32Platform() {
   FImpl->SetFineTimer(false);
   if (FImpl->HasVirtualKeyboard)
     TPlatformServices::Current().RemovePlatformService<IFMXVirtualKeyboardService>();
+  // Unless another took its place meanwhile.
+  auto& services = TPlatformServices::Current();
+  if (services.GetPlatformService<IMotionPreferenceService>() == FImpl->Motion)
+    services.RemovePlatformService<IMotionPreferenceService>();
   if (FImpl->RoutedExceptions) Application().OnException = nullptr;
   if (Application().Platform() == this) Application().SetPlatform(FImpl->Previous);
+  // Work still queued is dropped with the loop that would have run it.
+  SetWindowLongPtrW(FImpl->WakeWindow, GWLP_USERDATA, 0);
+  DestroyWindow(FImpl->WakeWindow);
+  UnregisterClassW(kWakeClassName, FImpl->Instance);
   UnregisterClassW(kFormClassName, FImpl->Instance);
   ui::paint::Shutdown();
 }
@@ -540,9 +599,11 @@ std::unique_ptr<IFormHost> TWin32Platform::CreateFormHost(TForm& AForm) {
 
 void TWin32Platform::WakeUp() {
   // On the loop's own thread the loop is not waiting: it looks at the
-  // application and the timer again before it blocks.
+  // application, its queue and the timer again before it blocks. From any
+  // other thread: PostMessageW may be called from any thread.
   if (GetCurrentThreadId() == FImpl->LoopThread) return;
-  PostThreadMessageW(FImpl->LoopThread, kWakeMessage, 0, 0);
+  if (!FImpl->WakePending.exchange(true) && !PostMessageW(FImpl->WakeWindow, kWakeMessage, 0, 0))
+    FImpl->WakePending = false;
 }
 
 void TWin32Platform::RunLoop() {
@@ -553,7 +614,12 @@ void TWin32Platform::RunLoop() {
     //    first frame goes out here, right after the main form was shown.
     p.PaintDirty();
 
-    // 2. Wait: for ever while nothing runs (no polling), else until the
+    // 2. Work queued for this thread (by other threads, or by handlers for
+    //    later) runs after the frame; what it changes is painted before the
+    //    loop waits.
+    if (Application().ProcessQueued()) continue;
+
+    // 3. Wait: for ever while nothing runs (no polling), else until the
     //    next frame slot or a message, whichever comes first.
     bool frameDue = false;
     double due = 0;
@@ -573,7 +639,7 @@ void TWin32Platform::RunLoop() {
       MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 
-    // 3. Messages, with the timer's clock set to the time they arrived, so
+    // 4. Messages, with the timer's clock set to the time they arrived, so
     //    that an animation they start counts from now.
     MSG msg;
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -588,7 +654,7 @@ void TWin32Platform::RunLoop() {
       } while (!Application().Terminated() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
     }
 
-    // 4. The frame: advance the animations; step 1 paints what they changed.
+    // 5. The frame: advance the animations; step 1 paints what they changed.
     if (frameDue && !Application().Terminated() && AnimationTimer().HasRunning()) p.Frame(due);
   }
   p.SetFineTimer(false);
@@ -709,6 +775,7 @@ LRESULT TWin32Platform::TImpl::Dispatch(TWin32FormHost& AHost, HWND AWindow, UIN
           if (!Animating) StartCadence(AnimationTimer().Now());
           Frame(TWin32Platform::Now());
         }
+        Application().ProcessQueued();
         PaintDirty();
         return 0;
       case WM_MOUSEMOVE:
