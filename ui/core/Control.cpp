@@ -370,8 +370,12 @@ std::optional<float> TControl::GetFloatProperty(std::string_view AName) const {
 
 void TControl::Repaint() {
   if (!FVisible || IsDestroying()) return;
-  if (TForm* form = Form(); form && form != this && IsVisibleInTree())
-    form->InvalidateRect(AbsolutePaintBounds());
+  TForm* form = Form();
+  if (!form || form == this || !IsVisibleInTree()) return;
+  static std::uint64_t clock = 0;
+  const std::uint64_t revision = ++clock;
+  for (TControl* c = this; c; c = c->ParentControl()) c->FPaintRevision = revision;
+  form->InvalidateRect(AbsolutePaintBounds());
 }
 
 void TControl::Paint(TCanvas&, float) {}

@@ -135,6 +135,10 @@ class TControl : public TElement {
   void PaintTree(TCanvas& ACanvas, float AParentOpacity);
   // The area the subtree draws on, in absolute coordinates.
   TRectF AbsolutePaintBounds() const;
+  // Changes whenever the control or anything in its subtree asks to be
+  // repainted (never repeats a value): a painter that keeps a subtree's
+  // picture between frames compares it to know that the picture still holds.
+  std::uint64_t PaintRevision() const { return FPaintRevision; }
 
   // --- Input dispatch, called by the form
   // Frontmost visible hit-testing control under the absolute point, looking
@@ -181,6 +185,7 @@ class TControl : public TElement {
   TBoundsF FMargins;
   TBoundsF FPadding;
   float FOpacity = 1;
+  std::uint64_t FPaintRevision = 0;
   // Made only for the few controls whose owner describes them.
   std::unique_ptr<TAccessibleOverrides> FAccessible;
   mutable std::uint32_t FAccessibleId = 0;

@@ -341,25 +341,105 @@ void TD2DCanvas::FillText(const TRectF& ARect, std::u16string_view AText,
 
 // ---------------------------------------------------------------- forms
 
+namespace {
+
+// The controls beneath the layers that cover the whole form on top of it
+// (a dialog's backdrop and its panel, a follow-up's over them): what
+// TBaseLayer pictures. Empty when the topmost control covers less.
+std::vector<TControl*> Beneath(TForm& AForm) {
+  std::vector<TControl*> controls;
+  for (TElement* child : AForm.Children())
+    if (TControl* c = child->AsControl()) controls.push_back(c);
+  const TRectF form = AForm.LocalRect();
+  auto covers = [&](const TControl* AControl) {
+    const TRectF r = AControl->AbsolutePaintBounds();
+    return r.Left <= form.Left && r.Top <= form.Top && r.Right >= form.Right && r.Bottom >= form.Bottom;
+  };
+  if (controls.empty() || !controls.back()->Visible() || !covers(controls.back())) return {};
+  while (!controls.empty() && covers(controls.back())) controls.pop_back();
+  return controls;
+}
+
+}  // namespace
+
 void PaintFormArea(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, TForm& AForm,
-                   float AScale, const TPixelBox& AArea) {
-  // 1. Only the area, on whole device pixels: nothing outside is touched.
+                   float AScale, const TPixelBox& AArea, TBaseLayer* ABase) {
+  const D2D1_SIZE_U pixels = ATarget->GetPixelSize();
+  // 1. What lies beneath a covering layer, pictured whole once for as long
+  //    as it stays the same.
+  std::vector<TControl*> beneath = ABase ? Beneath(AForm) : std::vector<TControl*>{};
+  if (!beneath.empty()) {
+    TBaseLayer::TKey key{&AForm, {}, AForm.PaintedFill(), AScale, static_cast<int>(pixels.width),
+                         static_cast<int>(pixels.height)};
+    for (const TControl* c : beneath) key.Controls.emplace_back(c, c->PaintRevision());
+    TBaseLayer& base = *ABase;
+    if (!base.FValid || !(base.FKey == key)) {
+      base.FValid = false;
+      if (!base.FTarget || base.FKey.Width != key.Width || base.FKey.Height != key.Height) {
+        base.Release();
+        const D2D1_SIZE_F size{static_cast<float>(pixels.width), static_cast<float>(pixels.height)};
+        const D2D1_PIXEL_FORMAT format{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
+        if (ATarget->CreateCompatibleRenderTarget(&size, &pixels, &format,
+                                                  D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE,
+                                                  &base.FTarget) < 0 ||
+            base.FTarget->GetBitmap(&base.FBitmap) < 0 ||
+            base.FTarget->CreateSolidColorBrush({0, 0, 0, 1}, &base.FBrush) < 0)
+          base.Release();
+        else
+          base.FTarget->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+      }
+      if (base.FTarget) {
+        ID2D1BitmapRenderTarget* t = base.FTarget.Get();
+        t->BeginDraw();
+        t->SetTransform({1, 0, 0, 1, 0, 0});
+        t->Clear({0, 0, 0, 0});
+        {
+          TD2DCanvas canvas(t, base.FBrush.Get(), AScale,
+                            {0, 0, static_cast<float>(pixels.width) / AScale,
+                             static_cast<float>(pixels.height) / AScale});
+          AForm.Paint(canvas, 1);
+          for (TControl* c : beneath) c->PaintTree(canvas, 1);
+        }
+        t->SetTransform({1, 0, 0, 1, 0, 0});
+        if (t->EndDraw() >= 0) {
+          base.FKey = std::move(key);
+          base.FValid = true;
+        } else {
+          base.Release();
+        }
+      }
+    }
+    if (!base.FValid) beneath.clear();
+  } else if (ABase) {
+    ABase->Release();  // no covering layer: nothing worth keeping
+  }
+
+  // 2. Only the area, on whole device pixels: nothing outside is touched.
   ATarget->SetTransform({1, 0, 0, 1, 0, 0});
-  ATarget->PushAxisAlignedClip({static_cast<float>(AArea.X0), static_cast<float>(AArea.Y0),
-                                static_cast<float>(AArea.X1), static_cast<float>(AArea.Y1)},
-                               D2D1_ANTIALIAS_MODE_ALIASED);
-  // 2. A form whose fill lets the target through must not show the last
+  const D2D1_RECT_F area{static_cast<float>(AArea.X0), static_cast<float>(AArea.Y0),
+                         static_cast<float>(AArea.X1), static_cast<float>(AArea.Y1)};
+  ATarget->PushAxisAlignedClip(area, D2D1_ANTIALIAS_MODE_ALIASED);
+  // 3. A form whose fill lets the target through must not show the last
   //    frame beneath it.
   if ((AForm.PaintedFill() >> 24) != 0xFF) ATarget->Clear({0, 0, 0, 0});
-  // 3. Background and tree, in units.
+  // 4. Background and tree, in units; beneath a covering layer, its picture.
   {
     const TRectF clip{AArea.X0 / AScale, AArea.Y0 / AScale, AArea.X1 / AScale, AArea.Y1 / AScale};
-    TD2DCanvas canvas(ATarget, ABrush, AScale, clip);
-    AForm.PaintTo(canvas);
+    if (!beneath.empty()) {
+      ATarget->DrawBitmap(ABase->FBitmap.Get(), area, 1.0f,
+                          D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, &area);
+      TD2DCanvas canvas(ATarget, ABrush, AScale, clip);
+      for (TElement* child : AForm.Children())
+        if (TControl* c = child->AsControl();
+            c && std::find(beneath.begin(), beneath.end(), c) == beneath.end())
+          c->PaintTree(canvas, 1);
+    } else {
+      TD2DCanvas canvas(ATarget, ABrush, AScale, clip);
+      AForm.PaintTo(canvas);
+    }
   }
   ATarget->SetTransform({1, 0, 0, 1, 0, 0});
   ATarget->PopAxisAlignedClip();
 }
-
 
 }  // namespace ui::paint

@@ -124,9 +124,39 @@ class TD2DCanvas final : public TCanvas {
   std::vector<TState> FSaved;
 };
 
+// The picture of what lies beneath a layer that covers the whole form (a
+// dialog's backdrop and card): while the layer animates, the window beneath
+// stays as it was, and each frame composites this picture instead of
+// painting that part of the tree again. It holds while the form's fill,
+// size and scale and the controls beneath (each one's PaintRevision) stay.
+// One per render target it is drawn on; Release it with that target.
+class TBaseLayer {
+ public:
+  void Release() { *this = {}; }
+
+ private:
+  friend void PaintFormArea(ID2D1RenderTarget*, ID2D1SolidColorBrush*, TForm&, float,
+                            const TPixelBox&, TBaseLayer*);
+  struct TKey {
+    const TForm* Form = nullptr;
+    std::vector<std::pair<const TControl*, std::uint64_t>> Controls;
+    TAlphaColor Fill = 0;
+    float Scale = 0;
+    int Width = 0, Height = 0;
+    friend bool operator==(const TKey&, const TKey&) = default;
+  };
+  ComPtr<ID2D1BitmapRenderTarget> FTarget;
+  ComPtr<ID2D1Bitmap> FBitmap;
+  ComPtr<ID2D1SolidColorBrush> FBrush;
+  TKey FKey;
+  bool FValid = false;
+};
+
 // Paints AArea of the form between the target's BeginDraw and EndDraw:
-// clipped to it, cleared first where the form's fill is not opaque.
+// clipped to it, cleared first where the form's fill is not opaque. With
+// ABase, what lies beneath a layer covering the whole form comes from its
+// picture there (made or made again here).
 void PaintFormArea(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, TForm& AForm,
-                   float AScale, const TPixelBox& AArea);
+                   float AScale, const TPixelBox& AArea, TBaseLayer* ABase = nullptr);
 
 }  // namespace ui::paint

@@ -31,6 +31,7 @@ struct TTarget {
   ComPtr<IWICBitmap> Bitmap;
   ComPtr<ID2D1RenderTarget> Target;
   ComPtr<ID2D1SolidColorBrush> Brush;
+  TBaseLayer Base;  // made on Target
 
   void Release() { *this = {}; }
   // Throws when WIC or Direct2D refuse.
@@ -101,7 +102,7 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
     for (int attempt = 0;; ++attempt) {
       ID2D1RenderTarget* target = Target().For(AWidth, AHeight);
       target->BeginDraw();
-      PaintFormArea(target, Target().Brush.Get(), AForm, AScale, area);
+      PaintFormArea(target, Target().Brush.Get(), AForm, AScale, area, &Target().Base);
       const HRESULT result = target->EndDraw();
       if (result == kRecreateTarget && attempt == 0) {
         Target().Release();

@@ -7,69 +7,82 @@
 namespace ui::paint {
 
 // A paint redraws the form's dirty area into a back buffer that keeps the
-// whole last frame, then copies that area of it into the window's device
-// context through a DC render target. The window's pixels are then the
-// system's, as a GDI program's are: it keeps them while they show and asks
-// for what it lost (WM_PAINT's update region, which the host passes on),
-// and nothing depends on a swap chain keeping its contents (drivers,
-// remote sessions and Wine differ there; Wine shows a new swap chain's
-// first frames not at all). A lost device repaints all.
+// whole last frame, a WIC bitmap in the process's memory, then copies that
+// area of it into the window's device context with GDI. The window's
+// pixels are then the system's, as a GDI program's are: it keeps them while
+// they show and asks for what it lost (WM_PAINT's update region, which the
+// host passes on), and nothing depends on a swap chain keeping its contents
+// (drivers, remote sessions and Wine differ there; Wine shows a new swap
+// chain's first frames not at all). Direct2D draws into a WIC bitmap on
+// the CPU, which for a window of a dialog's size costs less than taking a
+// frame back from the GPU (on Windows as under Wine, where a render target
+// bound to a device context costs another whole-window pass as well). A
+// lost target repaints all.
 struct TWindowPainter::TImpl {
   HWND Window = nullptr;
   int Width = 0;  // client size in device pixels
   int Height = 0;
   float Scale = 0;  // of the frame in the back buffer
   bool Whole = true;  // the back buffer does not hold a whole frame
-  ComPtr<ID2D1DCRenderTarget> Target;
-  ComPtr<ID2D1BitmapRenderTarget> Back;
-  ComPtr<ID2D1Bitmap> BackBitmap;
+  ComPtr<IWICBitmap> Bitmap;
+  ComPtr<ID2D1RenderTarget> Back;
   ComPtr<ID2D1SolidColorBrush> Brush;
+  TBaseLayer Base;  // made on Back
 
-  D2D1_SIZE_U PixelSize() const {
-    return {static_cast<UINT32>(std::max(Width, 1)), static_cast<UINT32>(std::max(Height, 1))};
-  }
-  void ReleaseBack() {
+  void Release() {
+    Base.Release();
     Brush.Reset();
-    BackBitmap.Reset();
     Back.Reset();
+    Bitmap.Reset();
     Whole = true;
   }
-  void Release() {
-    ReleaseBack();
-    Target.Reset();
+  // Makes what is missing. Throws when WIC or Direct2D refuse.
+  void Make() {
+    if (Back) return;
+    Check(TFactories::Instance().Wic()->CreateBitmap(static_cast<UINT>(std::max(Width, 1)),
+                                                     static_cast<UINT>(std::max(Height, 1)),
+                                                     GUID_WICPixelFormat32bppPBGRA,
+                                                     WICBitmapCacheOnLoad, &Bitmap),
+          "IWICImagingFactory::CreateBitmap");
+    // 96 DPI: one device-independent pixel is one device pixel, and the
+    // canvas applies the form's scale itself.
+    const D2D1_RENDER_TARGET_PROPERTIES properties{
+        D2D1_RENDER_TARGET_TYPE_DEFAULT, {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED},
+        96, 96, D2D1_RENDER_TARGET_USAGE_NONE, D2D1_FEATURE_LEVEL_DEFAULT};
+    Check(TFactories::Instance().D2D()->CreateWicBitmapRenderTarget(Bitmap.Get(), &properties, &Back),
+          "ID2D1Factory::CreateWicBitmapRenderTarget");
+    // Grey antialiasing, as in headless renders (see Painter.cpp).
+    Back->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+    Check(Back->CreateSolidColorBrush({0, 0, 0, 1}, &Brush), "CreateSolidColorBrush");
+    Whole = true;
   }
-  // Makes what is missing. Throws when Direct2D refuses.
-  void Make(HDC ADc) {
-    if (!Target) {
-      // 96 DPI: one device-independent pixel is one device pixel, and the
-      // canvas applies the form's scale itself.
-      const D2D1_RENDER_TARGET_PROPERTIES properties{
-          D2D1_RENDER_TARGET_TYPE_DEFAULT, {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE},
-          96, 96, D2D1_RENDER_TARGET_USAGE_NONE, D2D1_FEATURE_LEVEL_DEFAULT};
-      Check(TFactories::Instance().D2D()->CreateDCRenderTarget(&properties, &Target),
-            "ID2D1Factory::CreateDCRenderTarget");
-    }
-    if (!Back) {
-      // The target makes resources for the device it is bound to.
-      const RECT client{0, 0, Width, Height};
-      Check(Target->BindDC(ADc, &client), "ID2D1DCRenderTarget::BindDC");
-      const D2D1_SIZE_U pixels = PixelSize();
-      const D2D1_SIZE_F size{static_cast<float>(pixels.width), static_cast<float>(pixels.height)};
-      Check(Target->CreateCompatibleRenderTarget(&size, &pixels, nullptr,
-                                                 D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, &Back),
-            "CreateCompatibleRenderTarget");
-      // Grey antialiasing, as in headless renders (see Painter.cpp).
-      Back->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
-      Check(Back->GetBitmap(&BackBitmap), "ID2D1BitmapRenderTarget::GetBitmap");
-      Check(Back->CreateSolidColorBrush({0, 0, 0, 1}, &Brush), "CreateSolidColorBrush");
-      Whole = true;
-    }
+  // The area of the back buffer into the window, pixel for pixel.
+  void Present(HDC ADc, const TPixelBox& AArea) {
+    const WICRect rect{AArea.X0, AArea.Y0, AArea.X1 - AArea.X0, AArea.Y1 - AArea.Y0};
+    ComPtr<IWICBitmapLock> lock;
+    Check(Bitmap->Lock(&rect, WICBitmapLockRead, &lock), "IWICBitmap::Lock");
+    UINT stride = 0, size = 0;
+    BYTE* data = nullptr;
+    Check(lock->GetStride(&stride), "IWICBitmapLock::GetStride");
+    Check(lock->GetDataPointer(&size, &data), "IWICBitmapLock::GetDataPointer");
+    // The locked rows as a top-down DIB as wide as the bitmap's stride.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = static_cast<LONG>(stride / 4);
+    info.bmiHeader.biHeight = -rect.Height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    if (StretchDIBits(ADc, rect.X, rect.Y, rect.Width, rect.Height, 0, 0, rect.Width, rect.Height,
+                      data, &info, DIB_RGB_COLORS, SRCCOPY) == 0)
+      throw std::runtime_error("StretchDIBits failed");
   }
 };
 
 TWindowPainter::TWindowPainter(HWND__* AWindow) : FImpl(std::make_unique<TImpl>()) {
   FImpl->Window = AWindow;
   TFactories::Instance().D2D();
+  TFactories::Instance().Wic();
   RECT client{};
   if (GetClientRect(AWindow, &client)) {
     FImpl->Width = client.right - client.left;
@@ -88,38 +101,26 @@ void TWindowPainter::Paint(TForm& AForm, float AScale, const TRectF& AArea) {
     ~TWindowDc() { ReleaseDC(Window, Dc); }
   } dc{p.Window, GetDC(p.Window)};
   if (!dc.Dc) throw std::runtime_error("GetDC failed");
-  // A device lost in either step costs one more try on new targets.
+  // A target lost while drawing costs one more try on a new one.
   for (int attempt = 0;; ++attempt) {
-    p.Make(dc.Dc);
+    p.Make();
     // 1. The dirty area into the back buffer; all of the form when the
     //    buffer is new or the scale changed.
     const bool whole = p.Whole || AScale != p.Scale;
     const TPixelBox area = RepaintBox(whole ? nullptr : &AArea, AScale, p.Width, p.Height);
+    if (area.IsEmpty()) return;
     p.Back->BeginDraw();
-    if (!area.IsEmpty()) PaintFormArea(p.Back.Get(), p.Brush.Get(), AForm, AScale, area);
-    HRESULT result = p.Back->EndDraw();
-    if (result >= 0) {
-      p.Whole = false;
-      p.Scale = AScale;
-      // 2. The same area into the window, pixel for pixel.
-      const RECT window{area.X0, area.Y0, area.X1, area.Y1};
-      const float w = static_cast<float>(area.X1 - area.X0);
-      const float h = static_cast<float>(area.Y1 - area.Y0);
-      const D2D1_RECT_F from{static_cast<float>(area.X0), static_cast<float>(area.Y0),
-                             static_cast<float>(area.X1), static_cast<float>(area.Y1)};
-      if (!area.IsEmpty() && (result = p.Target->BindDC(dc.Dc, &window)) >= 0) {
-        p.Target->BeginDraw();
-        p.Target->SetTransform({1, 0, 0, 1, 0, 0});
-        p.Target->DrawBitmap(p.BackBitmap.Get(), {0, 0, w, h}, 1.0f,
-                             D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, &from);
-        result = p.Target->EndDraw();
-      }
-    }
+    PaintFormArea(p.Back.Get(), p.Brush.Get(), AForm, AScale, area, &p.Base);
+    const HRESULT result = p.Back->EndDraw();
     if (result == kRecreateTarget && attempt == 0) {
       p.Release();
       continue;
     }
-    Check(result, "presenting the window's frame");
+    Check(result, "drawing the window's frame");
+    p.Whole = false;
+    p.Scale = AScale;
+    // 2. The same area into the window.
+    p.Present(dc.Dc, area);
     return;
   }
 }
@@ -129,8 +130,8 @@ void TWindowPainter::Resize(int AWidth, int AHeight) {
   if (AWidth == p.Width && AHeight == p.Height) return;
   p.Width = AWidth;
   p.Height = AHeight;
-  // The DC target is bound at the new size on the next paint.
-  p.ReleaseBack();
+  // A back buffer of the new size on the next paint.
+  p.Release();
 }
 
 }  // namespace ui::paint
