@@ -60,17 +60,13 @@ std::vector<TMsgDlgBtn> ButtonList(TMsgDlgButtons AButtons) {
 namespace detail {
 
 // Every dialog object alive, so that program end can free the ones nobody
-// answered. Each entry also carries what the dialog's handlers need to
-// notice that the dialog, or its elements, have gone.
+// answered and whose window stayed.
 struct TLiveDialog {
   TTovikMessageDialog* Dialog = nullptr;
   // Cleared when the dialog is freed; the handlers bound to its elements
-  // hold it, because the elements may outlive the dialog (module shut-down
-  // while the window still exists).
+  // and every TDialogRef hold it, because the elements may outlive the
+  // dialog (module shut-down while the window still exists).
   std::shared_ptr<bool> Alive;
-  // The window owns these; it may destroy them while the dialog lives.
-  ui::TWeakRef<ui::TRectangle> Backdrop;
-  ui::TWeakRef<ui::TLayout> Layer;
   // Keyboard answers: taken from the options when the dialog is made.
   bool KeyboardAnswers = false;
   // Where the focus goes back to when this dialog goes: the control that
@@ -89,14 +85,14 @@ class TDialogRegistry {
   ~TDialogRegistry() { FreeAll(); }
 
   TLiveDialog& Add(TTovikMessageDialog* ADialog) {
-    FLive.push_back({ADialog, std::make_shared<bool>(true), {}, {}, false, {}, false});
+    FLive.push_back({ADialog, std::make_shared<bool>(true), false, {}, false});
     return FLive.back();
   }
 
   // The live dialog whose panel layer holds AControl, or nullptr.
   TLiveDialog* Holding(const ui::TControl* AControl) {
     for (TLiveDialog& e : FLive)
-      if (ui::TLayout* layer = e.Layer.Get(); layer && AControl && AControl->IsChildOf(layer))
+      if (ui::TLayout* layer = e.Dialog->Layout; layer && AControl && AControl->IsChildOf(layer))
         return &e;
     return nullptr;
   }
@@ -105,6 +101,18 @@ class TDialogRegistry {
     auto it = std::find_if(FLive.begin(), FLive.end(),
                            [ADialog](const TLiveDialog& e) { return e.Dialog == ADialog; });
     return it == FLive.end() ? nullptr : &*it;
+  }
+
+  // A flag that turns false when the dialog is freed (false already for a
+  // dialog that is not alive).
+  std::shared_ptr<bool> AliveFlag(const TTovikMessageDialog* ADialog) {
+    const TLiveDialog* entry = Find(ADialog);
+    return entry ? entry->Alive : std::make_shared<bool>(false);
+  }
+
+  TDialogRef Ref(TTovikMessageDialog* ADialog) {
+    const TLiveDialog* entry = ADialog ? Find(ADialog) : nullptr;
+    return entry ? TDialogRef(entry->Dialog, entry->Alive) : TDialogRef();
   }
 
   // The dialog is about to be deleted: it leaves the list first, so nothing
@@ -118,14 +126,13 @@ class TDialogRegistry {
     if (Current == ADialog) Current = nullptr;
   }
 
-  // Newest first, one at a time: freeing a dialog releases its callable,
-  // whose destruction runs the caller's code. No element is touched.
+  // Forgets the dialog, then deletes it: that releases its callable, whose
+  // destruction runs the caller's code.
+  static void Free(TTovikMessageDialog* ADialog);
+
+  // Newest first, one at a time. No element is touched.
   void FreeAll() {
-    while (!FLive.empty()) {
-      TTovikMessageDialog* dialog = FLive.back().Dialog;
-      Forget(dialog);
-      delete dialog;
-    }
+    while (!FLive.empty()) Free(FLive.back().Dialog);
     Current = nullptr;
   }
 
@@ -149,22 +156,15 @@ detail::TDialogRegistry& Registry() {
 }
 
 // Binds a handler of the dialog as an element event. The element may call
-// it after the dialog was freed at shut-down; then it does nothing.
+// it after the dialog was freed; then it does nothing.
 template <class... A>
 auto Bind(TTovikMessageDialog* ADialog, void (TTovikMessageDialog::*AMethod)(A...)) {
-  TLiveDialog* entry = Registry().Find(ADialog);
-  std::shared_ptr<bool> alive = entry ? entry->Alive : std::make_shared<bool>(false);
-  return [ADialog, AMethod, alive = std::move(alive)](A... AArgs) {
+  return [ADialog, AMethod, alive = Registry().AliveFlag(ADialog)](A... AArgs) {
     if (*alive) (ADialog->*AMethod)(AArgs...);
   };
 }
 
-bool TreeAlive(const TTovikMessageDialog* ADialog) {
-  const TLiveDialog* entry = Registry().Find(ADialog);
-  return entry && entry->Backdrop && entry->Layer;
-}
-
-// A dialog button: the spec'd rectangle, which also draws a focus ring
+// A dialog button: a plain rounded rectangle, which also draws a focus ring
 // while it has the keyboard focus (only ever with keyboard answers on).
 class TDialogButton final : public ui::TRectangle {
  public:
@@ -216,9 +216,9 @@ bool MotionReduced() {
 
 }  // namespace
 
-TDialogOptions& DialogOptions() {
-  static TDialogOptions options;
-  return options;
+void detail::TDialogRegistry::Free(TTovikMessageDialog* ADialog) {
+  Registry().Forget(ADialog);
+  delete ADialog;
 }
 
 // ------------------------------------------------------------------ dialog
@@ -241,13 +241,15 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   // 2. Backdrop: covers the window and, once visible, takes every press
   // aimed at what lies beneath.
   Fundo = new ui::TRectangle(host);
+  Fundo->SetStackLevel(DialogStackLevel);
   Fundo->SetOpacity(0);
   Fundo->SetParent(host);
   Fundo->SetAlign(TAlignLayout::Contents);
   Fundo->SetFill({TBrushKind::Solid, 0xFF000000});
   Fundo->SetStroke({TBrushKind::Solid, 0xAE000000, 1});
   Fundo->SetVisible(false);
-  entry->Backdrop.Reset(Fundo);
+  // Destroyed by the window, it takes the dialog with it.
+  Fundo->OnDestroying = Bind(this, &TTovikMessageDialog::TreeDestroyed);
 
   // 3. Backdrop fade.
   AnimacaoFundo = new ui::TFloatAnimation(Fundo);
@@ -264,11 +266,14 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   // 4. Panel layer: does not hit-test, so presses on its empty parts land
   // on the backdrop.
   Layout = new ui::TLayout(host);
+  Layout->SetStackLevel(DialogStackLevel);
   Layout->SetOpacity(0);
   Layout->SetParent(host);
   Layout->SetAlign(TAlignLayout::Contents);
   Layout->SetVisible(false);
-  entry->Layer.Reset(Layout);
+  Layout->OnDestroying = Bind(this, &TTovikMessageDialog::TreeDestroyed);
+  // The layer has the window's size: the card is fitted to it.
+  Layout->OnResize = Bind(this, &TTovikMessageDialog::LayerResized);
 
   // 5. Layer fade.
   AnimacaoLayout = new ui::TFloatAnimation(Layout);
@@ -297,6 +302,7 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   RectMsg->SetCorners(ui::TCorner::All);
   RectMsg->SetAccessibleRole(ui::TAccessibleRole::Dialog);
   RectMsg->SetAccessibleOwnerStates(ui::TAccessibleState::Modal);
+  FitCard();  // scaled down where the window is smaller than the card
 
   // 7. Icon band.
   LayoutIcone = new ui::TLayout(RectMsg);
@@ -421,8 +427,28 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   onScreen.back()->SetAccessibleOwnerStates(ui::TAccessibleState::Default);
 }
 
+namespace {
+// A window smaller than the card leaves this much room around it on its
+// tighter side; below the smallest scale nothing would be legible anyway.
+constexpr float kCardMargin = 8;
+constexpr float kMinCardScale = 0.01f;
+}  // namespace
+
+void TTovikMessageDialog::FitCard() {
+  if (!Layout || !RectMsg) return;
+  const float w = Layout->Width(), h = Layout->Height();
+  const float cardW = RectMsg->Width(), cardH = RectMsg->Height();
+  float scale = 1;
+  if (w < cardW || h < cardH)
+    scale = std::max(kMinCardScale, std::min((w - 2 * kCardMargin) / cardW,
+                                             (h - 2 * kCardMargin) / cardH));
+  RectMsg->SetScale(scale);
+}
+
+void TTovikMessageDialog::LayerResized(ui::TElement*) { FitCard(); }
+
 void TTovikMessageDialog::Show(const std::u16string& mensagem) {
-  if (!TreeAlive(this)) return;
+  if (!Fundo || !Layout) return;
 
   // 1. A touch platform's on-screen keyboard would cover the dialog.
   if (auto keyboard =
@@ -437,8 +463,8 @@ void TTovikMessageDialog::Show(const std::u16string& mensagem) {
   Layout->SetVisible(true);
 
   // 3. The placeholder is replaced while the layer is still transparent.
-  LabelMensagem->SetText(mensagem);
-  RectMsg->SetAccessibleDescription(mensagem);
+  if (LabelMensagem) LabelMensagem->SetText(mensagem);
+  if (RectMsg) RectMsg->SetAccessibleDescription(mensagem);
 
   // 4. Takes the keyboard away from the window's own controls; with
   // keyboard answers the focus moves on to the rightmost button, and the
@@ -453,7 +479,7 @@ void TTovikMessageDialog::Show(const std::u16string& mensagem) {
       entry->FocusReturn.insert(entry->FocusReturn.end(), beneath->FocusReturn.begin(),
                                 beneath->FocusReturn.end());
   }
-  LabelMensagem->SetFocus();
+  if (LabelMensagem) LabelMensagem->SetFocus();
   if (entry && entry->KeyboardAnswers) {
     const std::vector<ui::TControl*> buttons = ButtonsOnScreen(LayoutBtn);
     if (!buttons.empty()) buttons.back()->SetFocus();
@@ -461,13 +487,13 @@ void TTovikMessageDialog::Show(const std::u16string& mensagem) {
 
   // 5. The icon drops to 0 x 0 and grows back; with reduced motion it
   // stands at its full size at once.
-  if (MotionReduced()) {
+  if (AnimIconeH && AnimIconeW && LabelIcon && MotionReduced()) {
     AnimIconeH->StopAtCurrent();
     AnimIconeW->StopAtCurrent();
     LabelIcon->SetSize(110, 110);
   } else {
-    AnimIconeH->Start();
-    AnimIconeW->Start();
+    if (AnimIconeH) AnimIconeH->Start();
+    if (AnimIconeW) AnimIconeW->Start();
   }
 
   // 6. The layer above the backdrop, both above everything else.
@@ -475,35 +501,42 @@ void TTovikMessageDialog::Show(const std::u16string& mensagem) {
   Layout->BringToFront();
 
   // 7.
-  AnimacaoFundo->Start();
-  AnimacaoLayout->Start();
+  if (AnimacaoFundo) AnimacaoFundo->Start();
+  if (AnimacaoLayout) AnimacaoLayout->Start();
 }
 
-void TTovikMessageDialog::ButtonMouseDown(ui::TElement* Sender, ui::TMouseButton, ui::TShiftState,
-                                          float, float) {
+bool TTovikMessageDialog::RefusesPresses() const {
+  // Opted in: nothing counts before the card has begun to show.
+  return DialogOptions().IgnorePressesUntilShown && !(Layout && Layout->Opacity() > 0);
+}
+
+void TTovikMessageDialog::ButtonMouseDown(ui::TElement* Sender, ui::TMouseButton Button,
+                                          ui::TShiftState, float, float) {
+  const bool primary = Button == ui::TMouseButton::Left;
+  if (RefusesPresses()) {
+    if (primary) FPressRefused = true;
+    return;
+  }
+  if (primary) FPressRefused = false;
   if (ui::TControl* button = Sender ? Sender->AsControl() : nullptr) button->SetOpacity(0.8f);
 }
 
 void TTovikMessageDialog::ButtonMouseUp(ui::TElement* Sender, ui::TMouseButton, ui::TShiftState,
                                         float, float) {
-  if (ui::TControl* button = Sender ? Sender->AsControl() : nullptr) button->SetOpacity(1);
+  ui::TControl* button = Sender ? Sender->AsControl() : nullptr;
+  if (!button) return;
+  // Another pointer button is still held (the form keeps its capture until
+  // the last is released): the press goes on, and so does its look.
+  if (ui::TForm* form = button->Form(); form && form->Captured() == button) return;
+  button->SetOpacity(1);
 }
 
 void TTovikMessageDialog::ButtonClick(ui::TElement* Sender) {
-  if (!Sender) return;
-  if (FCloseDialogProc) {
-    // The callable may change the world: open dialogs, close the window
-    // (destroying this dialog's elements), even end the module. A copy of
-    // it runs, and what it may have destroyed is checked afterwards. An
-    // exception leaves through here, so the dialog stays as it was.
-    const TCloseDialogProc proc = FCloseDialogProc;
-    const TLiveDialog* entry = Registry().Find(this);
-    const std::shared_ptr<bool> alive = entry ? entry->Alive : nullptr;
-    const ui::TWeakRef<ui::TElement> sender(Sender);
-    proc(static_cast<TModalResult>(Sender->Tag()));
-    if (!alive || !*alive || !sender) return;
+  if (FPressRefused) {
+    FPressRefused = false;
+    return;
   }
-  CloseDialog();
+  Answer(Sender);
 }
 
 void TTovikMessageDialog::ButtonKeyDown(ui::TElement* Sender, ui::TKey& Key, char16_t& KeyChar,
@@ -514,11 +547,30 @@ void TTovikMessageDialog::ButtonKeyDown(ui::TElement* Sender, ui::TKey& Key, cha
   else return;
   Key = 0;
   KeyChar = 0;
-  if (target) ButtonClick(target);
+  // The guard holds for keys too: a key still down from answering the
+  // dialog beneath must not answer this one unseen.
+  if (target && !RefusesPresses()) Answer(target);
+}
+
+void TTovikMessageDialog::Answer(ui::TElement* AButton) {
+  if (!AButton) return;
+  if (FCloseDialogProc) {
+    // The callable may change the world: open dialogs, close the window
+    // (which frees this dialog), even end the module. A copy of it runs, so
+    // it outlives the dialog if need be, and what it may have destroyed is
+    // checked afterwards. An exception leaves through here, so the dialog
+    // stays as it was.
+    const TCloseDialogProc proc = FCloseDialogProc;
+    const std::shared_ptr<bool> alive = Registry().AliveFlag(this);
+    const ui::TWeakRef<ui::TElement> button(AButton);
+    proc(static_cast<TModalResult>(AButton->Tag()));
+    if (!*alive || !button) return;
+  }
+  CloseDialog();
 }
 
 void TTovikMessageDialog::CloseDialog() {
-  if (!TreeAlive(this)) return;
+  if (!AnimacaoFundo || !AnimacaoLayout) return;
 
   // 1. Backdrop fade: from the backdrop's opacity down, slowly at first.
   AnimacaoFundo->SetStartValue(FBackgroundOpacity);
@@ -547,21 +599,41 @@ void TTovikMessageDialog::DisposeDialog(ui::TElement*) {
   // Runs inside the backdrop fade's finish notification: destroys that very
   // animation and the layer's fade, which the timer may still hold for this
   // tick (it skips animations destroyed during a tick).
-  TLiveDialog* entry = Registry().Find(this);
-  ui::TRectangle* backdrop = entry ? entry->Backdrop.Get() : nullptr;
-  ui::TLayout* layer = entry ? entry->Layer.Get() : nullptr;
-  // With keyboard answers the focus goes back where it came from, when it
-  // is still in this dialog (a follow-up may have taken it meanwhile).
-  ui::TForm* host = backdrop ? backdrop->Form() : nullptr;
+  FreeWithElements(nullptr);
+}
+
+void TTovikMessageDialog::TreeDestroyed(ui::TElement* Sender) {
+  // The element going already reads as gone; the other one, if left, would
+  // cover the window without a dialog behind it.
+  FreeWithElements(Sender);
+}
+
+void TTovikMessageDialog::FreeWithElements(const ui::TElement* AGoing) {
+  // 1. What the focus returns to, taken while the dialog is still listed:
+  // with keyboard answers, where it came from, provided it is still in
+  // this dialog (a follow-up may have taken it meanwhile) and the window
+  // stays (a window being destroyed reads as gone).
+  ui::TRectangle* backdrop = Fundo;
+  ui::TLayout* layer = Layout;
+  ui::TForm* host = backdrop ? backdrop->Form() : layer ? layer->Form() : nullptr;
   const ui::TWeakRef<ui::TForm> hostRef(host);
-  const bool returnFocus = entry && entry->KeyboardAnswers && host && layer &&
-                           (!host->Focused() || host->Focused()->IsChildOf(layer));
+  const TLiveDialog* entry = Registry().Find(this);
   std::vector<ui::TWeakRef<ui::TControl>> focusReturn;
-  if (returnFocus) focusReturn = entry->FocusReturn;
+  if (entry && entry->KeyboardAnswers && hostRef) {
+    ui::TControl* focused = host->Focused();
+    const bool inDialog = focused && ((layer && focused->IsChildOf(layer)) ||
+                                      (AGoing && focused->IsChildOf(AGoing)));
+    if (!focused || inDialog) focusReturn = entry->FocusReturn;
+  }
+
+  // 2. The dialog leaves the registry first, so its elements' destruction
+  // does not free it again; deleting it releases its callable.
+  Registry().Forget(this);
   delete backdrop;
   delete layer;
-  Registry().Forget(this);
   delete this;
+
+  // 3. The focus back, to the first of them still there and enabled.
   if (!hostRef) return;
   for (const auto& target : focusReturn)
     if (ui::TControl* c = target.Get(); c && c->IsVisibleInTree() && c->Enabled()) {
@@ -587,7 +659,12 @@ void TovikMessageDlg(const std::u16string& mensagem, TMsgDlgType ADlgType, TMsgD
 
 void ShutdownDialogs() { Registry().FreeAll(); }
 
-TTovikMessageDialog* CurrentDialog() { return Registry().Current; }
+TDialogOptions& DialogOptions() {
+  static TDialogOptions options;
+  return options;
+}
+
+TDialogRef CurrentDialog() { return Registry().Ref(Registry().Current); }
 
 std::size_t LiveDialogCount() { return Registry().Count(); }
 

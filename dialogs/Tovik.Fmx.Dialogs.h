@@ -16,11 +16,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "ui/core/Element.h"
 #include "ui/core/Geometry.h"
 #include "ui/core/Types.h"
 
 namespace ui {
-class TElement;
 class TForm;
 class TLabel;
 class TLayout;
@@ -63,8 +63,7 @@ class TFloatAnimation;
 /// handler (ui::TApplication::OnException); the dialog then stays open as
 /// it was and can be answered again. The callable may do anything the
 /// user-interface thread may, freeing the host window included: the
-/// dialog's elements then go with the window and the dialog object is
-/// freed at program end.
+/// dialog then goes with the window.
 ///
 /// \par Keyboard
 /// While a dialog is shown its message holds the keyboard focus, so no key
@@ -82,13 +81,36 @@ class TFloatAnimation;
 /// hears the message when Show() puts the focus on it.
 ///
 /// \par Ownership
-/// The dialog's visual elements belong to the host window and die with it.
-/// The dialog object frees itself 0.5 s after the last click, when its
-/// backdrop has faded out, together with its elements and its reference to
-/// the callable. Dialogs that are never answered (no buttons, or their
-/// window closed first) are freed at program end by ShutdownDialogs(),
-/// which leaves their elements to the window. Callers never delete a
-/// dialog.
+/// The dialog's visual elements belong to the host window. The dialog
+/// object frees itself 0.5 s after the last click, when its backdrop has
+/// faded out, together with its elements and its reference to the
+/// callable. A window that goes first (closed and freed, or deleted) takes
+/// its dialogs along: each is freed as its elements go, releasing its
+/// callable, and CurrentDialog() forgets it; with keyboard answers on, the
+/// focus of a window that stays goes back as when the dialog is disposed.
+/// ShutdownDialogs(), at program end, frees what is still alive then (a
+/// dialog without buttons in a window that stays). Callers never delete a
+/// dialog, and nothing here hands out a pointer that can outlive its
+/// target: CurrentDialog() gives a TDialogRef and
+/// TTovikMessageDialog::Elements() weak references, which read as nullptr
+/// once their dialog or element is gone.
+///
+/// \par Small windows
+/// The card is 280 x 400 units, centred. In a window smaller than that in
+/// either direction, the card and everything on it are scaled down
+/// uniformly, as one picture, until the card fits with 8 units to spare on
+/// its tighter side; it follows every resize, opening or not, and where the
+/// card fits it keeps its own size. So the buttons stay inside the window
+/// and answer, and the message keeps its lines. Its text shrinks with the
+/// card: it stays legible down to about half size (a window of some
+/// 150 x 215 units); below that the dialog stays answerable. Assistive
+/// technology is told the bounds as they are drawn, scaled.
+///
+/// \par Stacking
+/// A shown dialog stays frontmost in its window until it is disposed:
+/// controls the program adds to the window later, or brings to its front,
+/// go beneath its backdrop (DialogStackLevel). Follow-ups stack in order,
+/// the newest on top.
 ///
 /// \par Threads
 /// Everything here runs on the user-interface thread only, the thread that
@@ -355,6 +377,14 @@ struct TDialogOptions {
   bool KeyboardAnswers = false;
   /// Whether the icon grows in; read each time a dialog is shown.
   TReducedMotion ReducedMotion = TReducedMotion::Off;
+  /// Off (the default): every press counts, in every state. On: a dialog's
+  /// buttons take no press until its card has begun to show (the layer's
+  /// fade-in has begun, 0.2 s after Show()), so a double click that answers
+  /// one dialog cannot answer the follow-up opening under the pointer
+  /// before anyone saw it. A refused press neither dims the button nor
+  /// clicks it on release; with keyboard answers, Enter, Space and Escape
+  /// answer nothing meanwhile either. Read as presses come.
+  bool IgnorePressesUntilShown = false;
 };
 
 /// The module's options, one set for the whole program; change them
@@ -363,26 +393,32 @@ TDialogOptions& DialogOptions();
 
 // ------------------------------------------------------------------ dialog
 
+/// The stack level (ui::TElement::StackLevel()) of a dialog's backdrop and
+/// panel layer: what the program adds to the window, or brings to its
+/// front, while a dialog is shown stays beneath the dialog. A program's own
+/// overlay meant to lie above dialogs takes a higher level.
+inline constexpr int DialogStackLevel = 1000;
+
 /// The elements of a dialog, for code that inspects a dialog on screen (a
 /// program's tests, for one: see TTovikMessageDialog::Elements()). All
-/// belong to the host window, which may destroy them; none may be used
-/// once the dialog has freed itself or its window has gone.
+/// belong to the host window; each reference reads as nullptr once its
+/// element is gone (disposed with the dialog, or with the window).
 struct TDialogElements {
-  ui::TLayout* Layout = nullptr;        ///< the panel layer over the whole window
+  ui::TWeakRef<ui::TLayout> Layout;  ///< the panel layer over the whole window
   /// The button strip: its children are the buttons, each with its modal
   /// result as its Tag().
-  ui::TLayout* LayoutBtn = nullptr;
-  ui::TLayout* LayoutIcone = nullptr;   ///< the icon band
-  ui::TRectangle* Fundo = nullptr;      ///< the dimming backdrop
-  ui::TRectangle* RectMsg = nullptr;    ///< the white card
-  ui::TRectangle* RectBtn1 = nullptr;   ///< the button made last (nullptr without buttons)
-  ui::TLabel* LabelMensagem = nullptr;  ///< the message
-  ui::TLabel* LabelBtn1 = nullptr;      ///< the caption of RectBtn1
-  ui::TPath* LabelIcon = nullptr;       ///< the icon
-  ui::TFloatAnimation* AnimIconeH = nullptr;      ///< the icon's height growth
-  ui::TFloatAnimation* AnimIconeW = nullptr;      ///< the icon's width growth
-  ui::TFloatAnimation* AnimacaoFundo = nullptr;   ///< the backdrop's fade
-  ui::TFloatAnimation* AnimacaoLayout = nullptr;  ///< the panel layer's fade
+  ui::TWeakRef<ui::TLayout> LayoutBtn;
+  ui::TWeakRef<ui::TLayout> LayoutIcone;   ///< the icon band
+  ui::TWeakRef<ui::TRectangle> Fundo;      ///< the dimming backdrop
+  ui::TWeakRef<ui::TRectangle> RectMsg;    ///< the white card
+  ui::TWeakRef<ui::TRectangle> RectBtn1;   ///< the button made last (nullptr without buttons)
+  ui::TWeakRef<ui::TLabel> LabelMensagem;  ///< the message
+  ui::TWeakRef<ui::TLabel> LabelBtn1;      ///< the caption of RectBtn1
+  ui::TWeakRef<ui::TPath> LabelIcon;       ///< the icon
+  ui::TWeakRef<ui::TFloatAnimation> AnimIconeH;      ///< the icon's height growth
+  ui::TWeakRef<ui::TFloatAnimation> AnimIconeW;      ///< the icon's width growth
+  ui::TWeakRef<ui::TFloatAnimation> AnimacaoFundo;   ///< the backdrop's fade
+  ui::TWeakRef<ui::TFloatAnimation> AnimacaoLayout;  ///< the panel layer's fade
 };
 
 /// Shows a message dialog in the active window and returns at once.
@@ -405,22 +441,46 @@ void TovikMessageDlg(const std::u16string& mensagem, TMsgDlgType ADlgType, TMsgD
                      TCloseDialogProc ACloseDialogProc = {});
 
 /// Frees every dialog object still alive, each once, without touching their
-/// elements (they belong to the windows, which may be gone already). Runs
-/// by itself at program end; a test may call it between cases. Dialogs
-/// whose window still exists leave their elements in it, inert: their
-/// buttons no longer call anything.
+/// elements. Runs by itself at program end; a test may call it between
+/// cases. Dialogs whose window still exists leave their elements in it,
+/// inert: their buttons no longer call anything.
 void ShutdownDialogs();
 
 namespace detail {
 class TDialogRegistry;
 }
 
+class TTovikMessageDialog;
+
+/// A weak reference to a dialog: empty (nullptr) once the dialog has been
+/// freed, whether it closed, went with its window or was freed at
+/// shut-down.
+class TDialogRef {
+ public:
+  TDialogRef() = default;  ///< An empty reference.
+  /// The dialog, or nullptr once it has been freed.
+  TTovikMessageDialog* Get() const { return FAlive && *FAlive ? FDialog : nullptr; }
+  TTovikMessageDialog* operator->() const { return Get(); }  ///< Get(), to call through.
+  explicit operator bool() const { return Get() != nullptr; }  ///< Whether the dialog lives.
+  /// Equal when both refer to the same live dialog, or both to none.
+  friend bool operator==(const TDialogRef& A, const TDialogRef& B) { return A.Get() == B.Get(); }
+  /// Whether the reference is empty.
+  friend bool operator==(const TDialogRef& A, std::nullptr_t) { return A.Get() == nullptr; }
+
+ private:
+  friend class detail::TDialogRegistry;
+  TDialogRef(TTovikMessageDialog* ADialog, std::shared_ptr<const bool> AAlive)
+      : FDialog(ADialog), FAlive(std::move(AAlive)) {}
+
+  TTovikMessageDialog* FDialog = nullptr;
+  std::shared_ptr<const bool> FAlive;
+};
+
 /// One dialog on screen, from its opening to the end of its closing.
 ///
 /// Made only by TovikMessageDlg() (reach the newest through
 /// CurrentDialog()) and freed only by itself, 0.5 s after its last click,
-/// or by ShutdownDialogs(): a pointer to one is valid until then, and
-/// callers never delete it.
+/// with its window, or by ShutdownDialogs(); callers never delete it.
 class TTovikMessageDialog {
  public:
   TTovikMessageDialog(const TTovikMessageDialog&) = delete;             ///< Not copyable.
@@ -450,15 +510,20 @@ class TTovikMessageDialog {
   /// dialog on screen. They belong to the host window: see TDialogElements.
   TDialogElements Elements() const;
 
-  /// Makes the dialog appear with the message, replaying the whole
-  /// opening: backdrop and card become transparent at once and fade in
-  /// again. Does nothing once the host window has destroyed the dialog's
-  /// elements.
+  /// Makes the dialog appear with the message. On a dialog that is
+  /// opening or open it replays the whole opening: backdrop and card
+  /// become transparent at once and fade in again. On a dialog that is
+  /// closing (a button was clicked) the fades are set up for the close, so
+  /// Show replays the close instead: backdrop and card become transparent
+  /// at once, for 0.2 s nothing shows (though the buttons still take
+  /// presses), then they stand at 0.7 and 1 again and fade out over 0.3 s,
+  /// and the dialog is freed 0.5 s after the Show, without a further call
+  /// of its callable.
   void Show(const std::u16string& mensagem);
 
  private:
   friend void TovikMessageDlg(const std::u16string&, TMsgDlgType, TMsgDlgButtons, TCloseDialogProc);
-  friend class detail::TDialogRegistry;  // frees dialogs at shut-down
+  friend class detail::TDialogRegistry;  // frees dialogs at shut-down, finds them by layer
 
   TTovikMessageDialog() = default;
   ~TTovikMessageDialog() = default;
@@ -471,37 +536,57 @@ class TTovikMessageDialog {
                      float Y);
   void ButtonClick(ui::TElement* Sender);
   void ButtonKeyDown(ui::TElement* Sender, ui::TKey& Key, char16_t& KeyChar, ui::TShiftState Shift);
+  // Whether the click guard (DialogOptions) refuses presses now.
+  bool RefusesPresses() const;
+  // Hands the button's result to the callable, then closes.
+  void Answer(ui::TElement* AButton);
   void CloseDialog();
   void DisposeDialog(ui::TElement* Sender);
+  // The window (or anyone) destroyed the backdrop or the layer: the dialog
+  // can neither show nor be answered any more and frees itself.
+  void TreeDestroyed(ui::TElement* Sender);
+  // Deletes what is left of the backdrop and the layer and the dialog
+  // itself; with keyboard answers the focus goes back where it came from.
+  // AGoing: the backdrop or the layer, already being destroyed, or nullptr.
+  void FreeWithElements(const ui::TElement* AGoing);
+  // Scales the card down to fit a window smaller than it (see "Small
+  // windows" in the module's description), back to 1 where it fits.
+  void FitCard();
+  void LayerResized(ui::TElement* Sender);
 
+  // The element references are weak: the window owns the elements and may
+  // destroy any of them while the dialog lives.
   TCloseDialogProc FCloseDialogProc;
   float FBackgroundOpacity = 0;
   std::u16string FTagString;
   std::int32_t FTag = 0;
   double FTagDate = 0;
   TMsgDlgType FDlgType = mtWarning;
-  ui::TLayout* Layout = nullptr;
-  ui::TLayout* LayoutBtn = nullptr;
-  ui::TLayout* LayoutIcone = nullptr;
-  ui::TRectangle* Fundo = nullptr;
-  ui::TRectangle* RectMsg = nullptr;
-  ui::TRectangle* RectBtn1 = nullptr;
+  ui::TWeakRef<ui::TLayout> Layout;
+  ui::TWeakRef<ui::TLayout> LayoutBtn;
+  ui::TWeakRef<ui::TLayout> LayoutIcone;
+  ui::TWeakRef<ui::TRectangle> Fundo;
+  ui::TWeakRef<ui::TRectangle> RectMsg;
+  ui::TWeakRef<ui::TRectangle> RectBtn1;
   double FTagFloat = 0;
-  ui::TLabel* LabelMensagem = nullptr;
-  ui::TLabel* LabelBtn1 = nullptr;
-  ui::TPath* LabelIcon = nullptr;
-  ui::TFloatAnimation* AnimIconeH = nullptr;
-  ui::TFloatAnimation* AnimIconeW = nullptr;
-  ui::TFloatAnimation* AnimacaoFundo = nullptr;
-  ui::TFloatAnimation* AnimacaoLayout = nullptr;
+  ui::TWeakRef<ui::TLabel> LabelMensagem;
+  ui::TWeakRef<ui::TLabel> LabelBtn1;
+  ui::TWeakRef<ui::TPath> LabelIcon;
+  ui::TWeakRef<ui::TFloatAnimation> AnimIconeH;
+  ui::TWeakRef<ui::TFloatAnimation> AnimIconeW;
+  ui::TWeakRef<ui::TFloatAnimation> AnimacaoFundo;
+  ui::TWeakRef<ui::TFloatAnimation> AnimacaoLayout;
+  // The primary press now held was refused (DialogOptions), so its
+  // release clicks nothing.
+  bool FPressRefused = false;
 };
 
 // ------------------------------------------------------------------ module
 
-/// The most recently made dialog, or nullptr. It stops referring to a
-/// dialog when that dialog frees itself; a follow-up opened from a callable
-/// takes its place at once.
-TTovikMessageDialog* CurrentDialog();
+/// The most recently made dialog, or an empty reference. It stops
+/// referring to a dialog when that dialog is freed; a follow-up opened
+/// from a callable takes its place at once.
+TDialogRef CurrentDialog();
 
 /// Number of dialog objects alive (opening, open, closing, or left without
 /// an answer).

@@ -223,6 +223,29 @@ TEST_F(AccessibilityFixture, BoundsAreGivenInTheWindowAndOnTheScreen) {
   EXPECT_EQ(AccessibleScreenBounds(*Form), TRectF::FromSize(100, 40, 300, 200));
 }
 
+// A scaled group (a dialog's card in a small window) is told, with all it
+// holds, where it is drawn; the scale alone is a change of bounds.
+TEST_F(AccessibilityFixture, AScaledGroupIsToldWhereItIsDrawn) {
+  auto* group = Add<TLayout>(Form, "group", TRectF::FromSize(20, 30, 200, 100));
+  auto* button = Add<TButton>(group, "button", TRectF::FromSize(100, 50, 80, 40));
+  int clicks = 0;
+  button->OnClick = [&clicks](TElement*) { ++clicks; };
+  struct BoundsHeard : IAccessibilityListener {
+    std::vector<std::string> Log;
+    void AccessibleChanged(TControl& ASource, TAccessibleChange AChange) override {
+      if (AChange == TAccessibleChange::Bounds) Log.push_back(ASource.Name());
+    }
+  } heard;
+  SetAccessibilityListener(&heard);
+  group->SetScale(0.5f);
+  EXPECT_EQ(heard.Log, std::vector<std::string>{"group"});
+  EXPECT_EQ(AccessibleBounds(*group), TRectF::FromSize(20, 30, 100, 50));
+  EXPECT_EQ(AccessibleBounds(*button), TRectF::FromSize(70, 55, 40, 20));
+  // Pressed where it is drawn, not where its unscaled centre would be.
+  EXPECT_TRUE(DoAccessibleAction(*button, 0));
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(AccessibilityFixture, IdsAreUniqueAndStay) {
   auto* a = Add<TLabel>(Form, "a", {});
   auto* b = Add<TLabel>(Form, "b", {});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -85,6 +86,30 @@ TEST(ElementTree, ChildDestroyingASiblingDuringTeardownIsSafe) {
   EXPECT_EQ(log, (std::vector<std::string>{"root", "a", "b"}));
 }
 
+TEST(ElementTree, OnDestroyingTellsOnceBeforeTheContentsGoAndMayTakeASibling) {
+  std::vector<std::string> log;
+  auto* root = new TProbe(nullptr, log, "root");
+  auto* a = new TProbe(root, log, "a");
+  auto* b = new TProbe(root, log, "b");
+  auto* child = new TProbe(root, log, "child");
+  for (TProbe* e : {a, b}) e->SetParent(root);
+  child->SetParent(b);
+  TWeakRef<TProbe> weakA(a), weakB(b), weakChild(child);
+  int calls = 0;
+  b->OnDestroying = [&](TElement* ASender) {
+    ++calls;
+    EXPECT_EQ(ASender, b);
+    EXPECT_FALSE(weakB);     // already reads as gone
+    EXPECT_TRUE(weakChild);  // its contents are still there
+    delete weakA.Get();      // a sibling may go with it
+  };
+  delete b;
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"b", "a", "child"}));
+  EXPECT_TRUE(root->Children().empty());
+  delete root;
+}
+
 TEST(ElementTree, ZOrderIsChildOrderAndBringToFrontMovesToTheEnd) {
   TLayout root(nullptr);
   auto* a = new TRectangle(&root);
@@ -95,6 +120,45 @@ TEST(ElementTree, ZOrderIsChildOrderAndBringToFrontMovesToTheEnd) {
   EXPECT_EQ(root.Children(), (std::vector<TElement*>{b, c, a}));
   a->SendToBack();
   EXPECT_EQ(root.Children(), (std::vector<TElement*>{a, b, c}));
+}
+
+TEST(ElementTree, HigherStackLevelsStayInFrontWhateverIsAddedOrRaisedLater) {
+  TLayout root(nullptr);
+  auto make = [&root](const char* AName, int ALevel) {
+    auto* e = new TRectangle(&root);
+    e->SetName(AName);
+    e->SetStackLevel(ALevel);
+    e->SetParent(&root);
+    return e;
+  };
+  auto order = [&root] {
+    std::string names;
+    for (TElement* e : root.Children()) names += e->Name();
+    return names;
+  };
+  auto* a = make("a", 0);
+  auto* o = make("o", 5);  // an overlay
+  auto* b = make("b", 0);  // added later: beneath it
+  EXPECT_EQ(order(), "abo");
+  auto* p = make("p", 5);  // a newer overlay on top of the older
+  EXPECT_EQ(order(), "abop");
+  struct TRow {
+    const char* Why;
+    std::function<void()> Do;
+    const char* Expected;
+  };
+  const TRow rows[] = {
+      {"brought to the front within its level", [&] { a->BringToFront(); }, "baop"},
+      {"sent to the back within its level", [&] { p->SendToBack(); }, "bapo"},
+      {"re-parented", [&] { b->SetParent(nullptr); b->SetParent(&root); }, "abpo"},
+      {"a raised level goes to the front of it", [&] { a->SetStackLevel(5); }, "bpoa"},
+      {"a lowered one too", [&] { o->SetStackLevel(0); }, "bopa"},
+      {"an overlay at the back of its level", [&] { a->SendToBack(); }, "boap"},
+  };
+  for (const TRow& row : rows) {
+    row.Do();
+    EXPECT_EQ(order(), row.Expected) << row.Why;
+  }
 }
 
 TEST(ElementTree, ReparentingIntoItselfOrADescendantIsRefused) {

@@ -204,3 +204,44 @@ TEST(FormLoader, ABrokenDescriptionFailsWithTheLineAndThePropertyAtFault) {
     }
   }
 }
+
+// A text setting the description names is the element's own, even where no
+// StyledSettings line says so: it no longer comes from the style, while the
+// settings it was not given keep what the style gave them.
+TEST(FormLoader, TextSettingsTheDescriptionGivesAreTheElementsOwn) {
+  struct TRow {
+    const char* Why;
+    const char* Lines;  // inside a TButton
+    TTextTrimming Trimming;
+    TTextAlign HorzAlign;
+    bool WordWrap;
+    TStyledSettings Styled;
+  };
+  const TRow rows[] = {
+      {"trimming named", "TextSettings.Trimming = Character", TTextTrimming::Character,
+       TTextAlign::Center, false, TStyledSetting::All & ~TStyledSetting::Other},
+      {"trimming None, as the style has it", "TextSettings.Trimming = None", TTextTrimming::None,
+       TTextAlign::Center, false, TStyledSetting::All & ~TStyledSetting::Other},
+      {"alignment named", "TextSettings.HorzAlign = Trailing", TTextTrimming::None,
+       TTextAlign::Trailing, false, TStyledSetting::All & ~TStyledSetting::Other},
+      {"an explicit StyledSettings has the last word",
+       "TextSettings.Trimming = Word\n    StyledSettings = [Family, Size, Style, FontColor, Other]",
+       TTextTrimming::None, TTextAlign::Center, false, TStyledSetting::All},
+      {"nothing named: all from the style", "Text = 'Go'", TTextTrimming::None, TTextAlign::Center,
+       false, TStyledSetting::All},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Why);
+    TSampleForm form;
+    form.Read(std::string("object Sample: TSampleForm\n  object Strip: TRectangle\n  end\n"
+                          "  object Go: TButton\n    ") +
+              row.Lines + "\n  end\nend\n");
+    ASSERT_NE(form.Go, nullptr);
+    const TTextSettings t = form.Go->ResolvedTextSettings();
+    EXPECT_EQ(t.Trimming, row.Trimming);
+    EXPECT_EQ(t.HorzAlign, row.HorzAlign);
+    EXPECT_EQ(t.VertAlign, TTextAlign::Center);
+    EXPECT_EQ(t.WordWrap, row.WordWrap);
+    EXPECT_EQ(form.Go->StyledSettings(), row.Styled);
+  }
+}

@@ -228,3 +228,57 @@ TEST(FormInput, AClickHandlerMayDestroyTheWindowItself) {
   EXPECT_FALSE(alive);
   EXPECT_EQ(Screen().ActiveForm(), nullptr);
 }
+
+// The primary button's press keeps the pointer until the primary button is
+// released, whatever other buttons do meanwhile: the click still happens
+// and the pressed look clears.
+TEST_F(InputFixture, OtherButtonsDuringAPressNeitherEndTheCaptureNorLoseTheClick) {
+  struct TStep {
+    enum { Down, Up, Move } What;
+    TMouseButton Button;
+    float X;
+  };
+  constexpr auto L = TMouseButton::Left, R = TMouseButton::Right, M = TMouseButton::Middle;
+  struct TRow {
+    const char* Why;
+    std::vector<TStep> Steps;
+    std::vector<std::string> Expected;
+  };
+  const TRow rows[] = {
+      {"a right click inside a left click",
+       {{TStep::Down, L, 10}, {TStep::Down, R, 10}, {TStep::Up, R, 10}, {TStep::Up, L, 10}},
+       {"a down 10,10", "a down(other) 10,10", "a up", "a up", "a click"}},
+      {"the left released before the right",
+       {{TStep::Down, L, 10}, {TStep::Down, R, 10}, {TStep::Up, L, 10}, {TStep::Up, R, 10}},
+       {"a down 10,10", "a down(other) 10,10", "a up", "a click", "a up"}},
+      {"the right pressed first, released in between",
+       {{TStep::Down, R, 10}, {TStep::Down, L, 10}, {TStep::Up, R, 10}, {TStep::Up, L, 10}},
+       {"a down(other) 10,10", "a down 10,10", "a up", "a up", "a click"}},
+      {"a middle click away from the element, back before the release",
+       {{TStep::Down, L, 10}, {TStep::Move, L, 200}, {TStep::Down, M, 200}, {TStep::Up, M, 200},
+        {TStep::Move, L, 20}, {TStep::Up, L, 20}},
+       {"a down 10,10", "a down(other) 200,10", "a up", "a up", "a click"}},
+      {"released over another element: no click, and b takes nothing",
+       {{TStep::Down, L, 10}, {TStep::Down, R, 10}, {TStep::Up, R, 10}, {TStep::Move, L, 200},
+        {TStep::Up, L, 200}},
+       {"a down 10,10", "a down(other) 10,10", "a up", "a up"}},
+      {"a release that never arrived: the next press starts afresh",
+       {{TStep::Down, L, 10}, {TStep::Down, L, 200}, {TStep::Up, L, 200}},
+       {"a down 10,10", "b down 50,10", "b up", "b click"}},
+  };
+  auto* a = Add<TButton>(Form, "a", TRectF::FromSize(0, 0, 100, 100));
+  Add<TButton>(Form, "b", TRectF::FromSize(150, 0, 100, 100));
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Why);
+    Log.clear();
+    for (const TStep& s : row.Steps) {
+      if (s.What == TStep::Down) Host.MouseDown(*Form, s.X, 10, s.Button);
+      else if (s.What == TStep::Up) Host.MouseUp(*Form, s.X, 10, s.Button);
+      else Host.MouseMove(*Form, s.X, 10);
+    }
+    EXPECT_EQ(Log, row.Expected);
+    EXPECT_FALSE(a->IsPressed());
+    EXPECT_EQ(Form->Captured(), nullptr);
+    Host.MouseMove(*Form, 290, 190);
+  }
+}

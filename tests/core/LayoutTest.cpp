@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
+#include "ui/core/Form.h"
 #include "ui/core/Shapes.h"
 #include "ui/core/StdCtrls.h"
 
@@ -204,4 +206,64 @@ TEST(Layout, MirroredDockingOrdersLeftAndBottomGroupsByTheirEdge) {
   EXPECT_EQ(a->X(), 40);
   EXPECT_EQ(d->BoundsRect().Bottom, 300);  // lowest bottom edge goes first
   EXPECT_EQ(c->BoundsRect().Bottom, 260);
+}
+
+// A scaled child is laid out by the area it covers: the same places as an
+// unscaled child of the covered size, with its own size in its own units.
+TEST(Layout, AScaledChildIsPlacedByTheAreaItCovers) {
+  struct TRow {
+    const char* Name;
+    TAlignLayout Align;
+    TRectF Covered;    // in a 200 x 100 parent, child 80 x 60 at scale 0.5, margins 1 2 3 4
+    TSizeF OwnSize;
+  };
+  const TRow rows[] = {
+      {"None", TAlignLayout::None, Rect(7, 9, 47, 39), {80, 60}},
+      {"Top", TAlignLayout::Top, Rect(1, 2, 197, 32), {392, 60}},
+      {"Right", TAlignLayout::Right, Rect(157, 2, 197, 96), {80, 188}},
+      {"Client", TAlignLayout::Client, Rect(1, 2, 197, 96), {392, 188}},
+      {"Center", TAlignLayout::Center, Rect(79, 34, 119, 64), {80, 60}},
+      {"VertCenter", TAlignLayout::VertCenter, Rect(1, 34, 197, 64), {392, 60}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TLayout parent(nullptr);
+    parent.SetSize(200, 100);
+    auto* c = new TRectangle(&parent);
+    c->SetParent(&parent);
+    c->SetBounds(7, 9, 80, 60);
+    c->SetMargins({1, 2, 3, 4});
+    c->SetScale(0.5f);
+    c->SetAlign(row.Align);
+    EXPECT_EQ(c->BoundsRect(), row.Covered);
+    EXPECT_EQ((TSizeF{c->Width(), c->Height()}), row.OwnSize);
+  }
+}
+
+// Scales multiply down the tree: coordinates, hit-testing and the area a
+// control covers on the form all follow, and back again.
+TEST(Layout, ScalesMapPointsBothWaysAndPressesLandWhereTheControlIsDrawn) {
+  TForm form(nullptr);
+  form.SetClientSize(300, 200);
+  auto* outer = new TLayout(&form);
+  outer->SetParent(&form);
+  outer->SetBounds(10, 20, 200, 100);
+  outer->SetScale(0.5f);
+  auto* inner = new TRectangle(&form);
+  inner->SetParent(outer);
+  inner->SetBounds(40, 60, 100, 80);
+  inner->SetScale(2);
+  EXPECT_FLOAT_EQ(inner->AbsoluteScale(), 1);
+  EXPECT_EQ(inner->AbsoluteRect(), (TRectF{30, 50, 130, 130}));
+  inner->SetScale(0.25f);
+  EXPECT_EQ(inner->AbsoluteRect(), (TRectF{30, 50, 42.5f, 60}));
+  EXPECT_EQ(inner->LocalToAbsolute({8, 4}), (TPointF{31, 50.5f}));
+  EXPECT_EQ(inner->AbsoluteToLocal({31, 50.5f}), (TPointF{8, 4}));
+  EXPECT_EQ(form.ObjectAtPoint({42, 59}), inner);
+  EXPECT_EQ(form.ObjectAtPoint({43, 59}), nullptr);  // where the unscaled size would reach
+  // Not a scale: ignored.
+  for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    inner->SetScale(bad);
+    EXPECT_EQ(inner->Scale(), 0.25f);
+  }
 }

@@ -76,7 +76,7 @@ class DemoWindow : public ::testing::Test {
   void Click(TPointF APoint) { Platform.Click(*Form1, APoint.X, APoint.Y); }
 
   // Clicks the scenario button and lets the dialog open fully.
-  TTovikMessageDialog* OpenScenario(int AIndexFromTop) {
+  TDialogRef OpenScenario(int AIndexFromTop) {
     Click(MainButtonCentre(AIndexFromTop));
     Platform.Advance(0.5);
     return CurrentDialog();
@@ -194,7 +194,16 @@ TEST_F(DemoWindow, TheButtonsCarryTheirCaptionTintAndTabOrder) {
     EXPECT_EQ(r.Button->Text(), r.Text);
     EXPECT_EQ(r.Button->TintColor(), r.Tint);
     EXPECT_EQ(r.Button->TabOrder(), r.TabOrder);
-    EXPECT_EQ(r.Button->ResolvedTextSettings().Trimming, TTextTrimming::None);
+    // Trimming None is the button's own, from the description: the style
+    // does not decide it (the style's default would be None as well).
+    EXPECT_EQ(r.Button->TextSettings().Trimming, TTextTrimming::None);
+    EXPECT_EQ(r.Button->StyledSettings() & TStyledSetting::Other, 0);
+    const TTextSettings t = r.Button->ResolvedTextSettings();
+    EXPECT_EQ(t.Trimming, TTextTrimming::None);
+    // Naming it leaves the caption's look as the style gives it.
+    EXPECT_EQ(t.HorzAlign, TTextAlign::Center);
+    EXPECT_EQ(t.VertAlign, TTextAlign::Center);
+    EXPECT_FALSE(t.WordWrap);
   }
 
   // Tab walks the buttons in tab order, not in screen order.
@@ -224,7 +233,7 @@ TEST_F(DemoWindow, EachButtonOpensItsScenarioDialog) {
   };
   for (const TScenario& s : scenarios) {
     SCOPED_TRACE(s.Index);
-    TTovikMessageDialog* dialog = OpenScenario(s.Index);
+    TDialogRef dialog = OpenScenario(s.Index);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(LiveDialogCount(), 1u);
     EXPECT_EQ(dialog->DlgType(), s.Type);
@@ -250,6 +259,18 @@ TEST_F(DemoWindow, EachButtonOpensItsScenarioDialog) {
   }
 }
 
+TEST_F(DemoWindow, ARightClickDuringALeftClickStillOpensTheDialog) {
+  const TPointF p = MainButtonCentre(0);
+  Platform.MouseMove(*Form1, p.X, p.Y);
+  Platform.MouseDown(*Form1, p.X, p.Y);
+  EXPECT_TRUE(Form1->Button1->IsPressed());
+  Platform.Click(*Form1, p.X, p.Y, TMouseButton::Right);
+  Platform.MouseUp(*Form1, p.X, p.Y);
+  EXPECT_FALSE(Form1->Button1->IsPressed());  // its face leaves the pressed colour
+  ASSERT_NE(CurrentDialog(), nullptr);
+  EXPECT_EQ(CurrentDialog()->DlgType(), mtWarning);
+}
+
 TEST_F(DemoWindow, TheQuestionsAnswerEachKnownResultWithItsFollowUpNotice) {
   struct TFollowUp {
     const char* Why;
@@ -270,14 +291,14 @@ TEST_F(DemoWindow, TheQuestionsAnswerEachKnownResultWithItsFollowUpNotice) {
   };
   for (const TFollowUp& c : cases) {
     SCOPED_TRACE(c.Why);
-    TTovikMessageDialog* question = OpenScenario(c.Scenario);
+    TDialogRef question = OpenScenario(c.Scenario);
     ASSERT_NE(question, nullptr);
     const TPointF at = DialogButtonCentre(c.Rank, c.Count);
     ASSERT_EQ(CaptionAt(*Form1, at), c.Caption);
     Click(at);
 
     // The notice is built at once, on top of the fading question.
-    TTovikMessageDialog* notice = CurrentDialog();
+    TDialogRef notice = CurrentDialog();
     ASSERT_NE(notice, nullptr);
     ASSERT_NE(notice, question);
     EXPECT_EQ(LiveDialogCount(), 2u);
@@ -307,7 +328,7 @@ TEST_F(DemoWindow, AFollowUpIgnoresAnyOtherResult) {
   for (int scenario : scenarios)
     for (TModalResult result : others) {
       SCOPED_TRACE(testing::Message() << "scenario " << scenario << ", result " << result);
-      TTovikMessageDialog* question = OpenScenario(scenario);
+      TDialogRef question = OpenScenario(scenario);
       ASSERT_NE(question, nullptr);
       TRectangle* leftmost = question->Elements().RectBtn1;
       leftmost->SetTag(result);
@@ -321,7 +342,7 @@ TEST_F(DemoWindow, AFollowUpIgnoresAnyOtherResult) {
 
 TEST_F(DemoWindow, WhileADialogIsShownNeitherPointerNorKeysReachTheMainButtons) {
   // The click gives Button1 the keyboard focus as it opens the dialog.
-  TTovikMessageDialog* dialog = OpenScenario(0);
+  TDialogRef dialog = OpenScenario(0);
   ASSERT_NE(dialog, nullptr);
   for (TKey key : {vk::Return, vk::Space}) Platform.PressKey(*Form1, key, key == vk::Space ? u' ' : 0);
   Platform.PressKey(*Form1, vk::Tab);
@@ -341,7 +362,7 @@ TEST_F(DemoWindow, WhileADialogIsShownNeitherPointerNorKeysReachTheMainButtons) 
   Click(DialogButtonCentre(0, 1));
   Platform.Advance(0.6);
   ASSERT_EQ(LiveDialogCount(), 0u);
-  TTovikMessageDialog* next = OpenScenario(1);
+  TDialogRef next = OpenScenario(1);
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->DlgType(), mtError);
   Click(DialogButtonCentre(0, 1));

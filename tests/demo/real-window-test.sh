@@ -187,6 +187,43 @@ if [ "$DEMO_SCALE" -eq 2 ]; then
   expect "Warning gone at 2x" demo_main_window_shown
 fi
 
+# Under Wine the windows here are unmanaged (no window manager) and
+# xdotool sizes the X window, not the Windows one: a smaller window is tried
+# on Linux only; the Win32 host's sizing is tested in tests/win32.
+if [ -z "$wine_prefix" ]; then
+  step "a window made smaller than the card while the dialog opens: the card shrinks to fit and answers"
+  # At 200 x 250 the card is scaled by (250 - 16) / 400 = 0.585: 163.8 x 234
+  # from (18.1, 8); its OK button from (23.9, 198.1) to (173.1, 227.4), the
+  # icon band's square from (67.8, 31.4) to (132.2, 95.8).
+  demo_click_main 0
+  xdotool windowsize "$DEMO_WID" 200 250
+  demo_park_small() { xdotool mousemove --window "$DEMO_WID" 195 245; }
+  demo_park_small
+  small_dialog_shown() {
+    demo_pixels_are 100 20 FFFFFF  100 180 FFFFFF  30 212 007BFF  165 222 007BFF || return 1
+    [ "$(demo_count FFC107 68 32 64 64)" -ge 300 ] || return 1
+    # Dimmed around the card: nothing of the window shows at full brightness.
+    local p
+    for p in "5 125" "195 125" "100 3" "100 246"; do
+      set -- $p
+      [ $((16#$(demo_pixel "$1" "$2" | cut -c1-2))) -lt 112 ] || return 1
+    done
+  }
+  expect "small window: the whole card, its OK and its amber icon inside, the window dimmed" small_dialog_shown
+  demo_click 40 212
+  demo_park_small
+  expect "small window: OK closes the dialog" demo_pixel_is 100 20 479EE4
+  xdotool windowsize "$DEMO_WID" 343 552
+  demo_park_pointer
+  expect "back at its own size: the main window as it was" demo_main_window_shown
+  demo_click_main 0
+  demo_park_pointer
+  expect "back at its own size: the dialog at its own size" demo_dialog_shown FFC107
+  demo_click_dialog 0 1
+  demo_park_pointer
+  expect "back at its own size: OK closes it" demo_main_window_shown
+fi
+
 step "the program ends cleanly when asked"
 demo_stop
 rc=$?

@@ -57,22 +57,52 @@ TEST(DialogCatalogue, OrdinalsOutsideTheKindsHaveNoResult) {
 }
 
 TEST(DialogCatalogue, EachTypeHasItsAccentAndAWholeIcon) {
+  // Each icon as its text is written, character for character: a change
+  // anywhere in a string shows here, not only at its ends.
   struct Row {
     TMsgDlgType Type;
     TAlphaColor Accent;
     TAlphaColor Constant;
+    std::string_view IconConstant;
+    std::string_view Icon;
   };
-  const Row rows[] = {{mtWarning, 0xFFFFC107, ColorWarning},
-                      {mtError, 0xFFDC3545, ColorError},
-                      {mtInformation, 0xFF17A2B8, ColorInformation},
-                      {mtConfirmation, 0xFF28A745, ColorConfirmation},
-                      {mtCustom, 0xFF007BFF, ColorCustom}};
-  std::vector<std::string_view> icons;
+  const Row rows[] = {
+      {mtWarning, 0xFFFFC107, ColorWarning, IconWarning,
+       "m40-120 440-760 440 760H40Zm138-80h604L480-720 178-200Zm302-40q17 0 28.5-11.5T520-280"
+       "q0-17-11.5-28.5T480-320q-17 0-28.5 11.5T440-280q0 17 11.5 28.5T480-240Zm-40-120h80v-200h-80v200Z"
+       "m40-100Z"},
+      {mtError, 0xFFDC3545, ColorError, IconError,
+       "M330-120 120-330v-300l210-210h300l210 210v300L630-120H330Z"
+       "m36-190 114-114 114 114 56-56-114-114 114-114-56-56-114 114-114-114-56 56 114 114-114 114 56 56Z"
+       "m-2 110h232l164-164v-232L596-760H364L200-596v232l164 164Zm116-280Z"},
+      {mtInformation, 0xFF17A2B8, ColorInformation, IconInformation,
+       "M440-280h80v-240h-80v240Zm40-320q17 0 28.5-11.5T520-640q0-17-11.5-28.5T480-680q-17 0-28.5 11.5"
+       "T440-640q0 17 11.5 28.5T480-600Zm0 520q-83 0-156-31.5T197-197q-54-54-85.5-127T80-480"
+       "q0-83 31.5-156T197-763q54-54 127-85.5T480-880q83 0 156 31.5T763-763q54 54 85.5 127T880-480"
+       "q0 83-31.5 156T763-197q-54 54-127 85.5T480-80Zm0-80q134 0 227-93t93-227q0-134-93-227t-227-93"
+       "q-134 0-227 93t-93 227q0 134 93 227t227 93Zm0-320Z"},
+      {mtConfirmation, 0xFF28A745, ColorConfirmation, IconConfirmation,
+       "M480-80q-139-35-229.5-159.5T160-516v-244l320-120 320 120v244q0 152-90.5 276.5T480-80Zm0-84"
+       "q104-33 172-132t68-220v-189l-240-90-240 90v189q0 121 68 220t172 132Zm0-316Zm0 200q17 0 29.5-12.5"
+       "T522-322q0-17-12.5-29.5T480-364q-17 0-29.5 12.5T438-322q0 17 12.5 29.5T480-280Zm-29-128h60v-22"
+       "q0-11 5-21 6-14 16-23.5t21-19.5q17-17 29.5-38t12.5-46q0-45-34.5-73.5T480-680q-40 0-71.5 23"
+       "T366-596l54 22q6-20 22.5-34t37.5-14q22 0 38.5 13t16.5 33q0 17-10.5 31.5T501-518q-12 11-24 22.5"
+       "T458-469q-7 14-7 29.5v31.5Z"},
+      {mtCustom, 0xFF007BFF, ColorCustom, IconCustom,
+       "M160-120v-200q0-33 23.5-56.5T240-400h480q33 0 56.5 23.5T800-320v200H160Zm200-320"
+       "q-83 0-141.5-58.5T160-640q0-83 58.5-141.5T360-840h240q83 0 141.5 58.5T800-640q0 83-58.5 141.5"
+       "T600-440H360ZM240-200h480v-120H240v120Zm120-320h240q50 0 85-35t35-85q0-50-35-85t-85-35H360"
+       "q-50 0-85 35t-35 85q0 50 35 85t85 35Zm0-80q17 0 28.5-11.5T400-640q0-17-11.5-28.5T360-680"
+       "q-17 0-28.5 11.5T320-640q0 17 11.5 28.5T360-600Zm240 0q17 0 28.5-11.5T640-640q0-17-11.5-28.5"
+       "T600-680q-17 0-28.5 11.5T560-640q0 17 11.5 28.5T600-600ZM480-200Zm0-440Z"},
+  };
   for (const Row& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.Type));
     EXPECT_EQ(row.Constant, row.Accent);
     EXPECT_EQ(AccentColor(row.Type), row.Accent);
+    EXPECT_EQ(row.IconConstant, row.Icon);
     const std::string_view icon = IconPathData(row.Type);
+    EXPECT_EQ(icon, row.Icon);
     ui::TPathData path;
     EXPECT_TRUE(path.SetData(icon)) << (path.Error() ? path.Error()->Message : "");
     const ui::TRectF b = path.GetBounds();
@@ -82,19 +112,7 @@ TEST(DialogCatalogue, EachTypeHasItsAccentAndAWholeIcon) {
     EXPECT_LE(b.Bottom, 0);
     EXPECT_GT(b.Width(), 500);
     EXPECT_GT(b.Height(), 500);
-    icons.push_back(icon);
   }
-  EXPECT_EQ(icons[0], IconWarning);
-  EXPECT_EQ(icons[1], IconError);
-  EXPECT_EQ(icons[2], IconInformation);
-  EXPECT_EQ(icons[3], IconConfirmation);
-  EXPECT_EQ(icons[4], IconCustom);
-  // First and last commands, as written.
-  EXPECT_TRUE(IconWarning.starts_with("m40-120 440-760 440 760H40Z"));
-  EXPECT_TRUE(IconError.starts_with("M330-120 120-330v-300"));
-  EXPECT_TRUE(IconInformation.ends_with("t227 93Zm0-320Z"));
-  EXPECT_TRUE(IconConfirmation.ends_with("-7 29.5v31.5Z"));
-  EXPECT_TRUE(IconCustom.ends_with("ZM480-200Zm0-440Z"));
 }
 
 TEST(DialogCatalogue, TypesOutsideTheFiveHaveNeitherAccentNorIcon) {

@@ -25,7 +25,7 @@ void ExpectRect(const TRectF& AActual, const TRectF& AExpected, const char* AWha
 using DialogConstruction = DialogFixture;
 
 TEST_F(DialogConstruction, ElementsHaveTheirOwnersParentsAndAlignments) {
-  auto* dialog = Open(u"Mensagem", mtInformation, {mbYes, mbNo});
+  auto dialog = Open(u"Mensagem", mtInformation, {mbYes, mbNo});
   ASSERT_NE(dialog, nullptr);
   const TDialogElements e = dialog->Elements();
   struct Row {
@@ -70,7 +70,7 @@ TEST_F(DialogConstruction, ElementsHaveTheirOwnersParentsAndAlignments) {
 }
 
 TEST_F(DialogConstruction, CardIsCentredWithItsBandsInPlace) {
-  auto* dialog = Open(u"Mensagem", mtWarning, {mbOK});
+  auto dialog = Open(u"Mensagem", mtWarning, {mbOK});
   Host.Advance(0.6);  // the icon at its full size
   const TDialogElements e = dialog->Elements();
   ExpectRect(e.Fundo->BoundsRect(), {0, 0, 343, 552}, "backdrop");
@@ -104,7 +104,7 @@ class DialogPlacement : public DialogFixture, public ::testing::WithParamInterfa
 
 TEST_P(DialogPlacement, ButtonsFillTheStripInTheirOrder) {
   const PlacementCase& c = GetParam();
-  auto* dialog = Open(u"Mensagem", mtConfirmation, c.Set);
+  auto dialog = Open(u"Mensagem", mtConfirmation, c.Set);
   const auto buttons = Buttons(dialog);
   const std::size_t n = c.LeftToRight.size();
   ASSERT_EQ(buttons.size(), n);
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& AInfo) { return std::string(AInfo.param.Name); });
 
 TEST_F(DialogConstruction, ElementsCarryTheirLook) {
-  auto* dialog = Open(u"Mensagem", mtError, {mbOK, mbCancel});
+  auto dialog = Open(u"Mensagem", mtError, {mbOK, mbCancel});
   const TDialogElements e = dialog->Elements();
 
   EXPECT_EQ(e.Fundo->Fill(), (ui::TBrush{ui::TBrushKind::Solid, 0xFF000000}));
@@ -248,7 +248,7 @@ TEST_F(DialogConstruction, EachTypeGetsItsIconAndAnUnknownTypeAnEmptyIconArea) {
   for (int ordinal : {0, 1, 2, 3, 4, 5, 200}) {
     SCOPED_TRACE(ordinal);
     const auto type = static_cast<TMsgDlgType>(ordinal);
-    auto* dialog = Open(u"Mensagem", type, {mbOK});
+    auto dialog = Open(u"Mensagem", type, {mbOK});
     const TDialogElements e = dialog->Elements();
     EXPECT_EQ(dialog->DlgType(), type);
     if (const auto accent = AccentColor(type)) {
@@ -266,14 +266,14 @@ TEST_F(DialogConstruction, EachTypeGetsItsIconAndAnUnknownTypeAnEmptyIconArea) {
 
 TEST_F(DialogConstruction, BadInputGetsADefinedDialog) {
   // No buttons: an empty strip.
-  auto* none = Open(u"Sem botões", mtCustom, {});
+  auto none = Open(u"Sem botões", mtCustom, {});
   EXPECT_TRUE(none->Elements().LayoutBtn->Children().empty());
   EXPECT_EQ(none->Elements().RectBtn1, nullptr);
   EXPECT_EQ(none->Elements().LabelBtn1, nullptr);
   EXPECT_TRUE(Open(u"", mtCustom, TMsgDlgButtons(0xF000))->Elements().LayoutBtn->Children().empty());
 
   // High bits: the same buttons as without them.
-  auto* high = Open(u"", mtCustom, TMsgDlgButtons(0xF004));
+  auto high = Open(u"", mtCustom, TMsgDlgButtons(0xF004));
   ASSERT_EQ(Buttons(high).size(), 1u);
   EXPECT_EQ(Caption(Buttons(high)[0]), u"OK");
   EXPECT_NEAR(Buttons(high)[0]->Width(), 255, 1e-3);
@@ -281,13 +281,13 @@ TEST_F(DialogConstruction, BadInputGetsADefinedDialog) {
 
   // A very long message stays within its area.
   const std::u16string longText(100000, u'x');
-  auto* longDialog = Open(longText, mtInformation, {mbOK});
+  auto longDialog = Open(longText, mtInformation, {mbOK});
   Host.Advance(0.6);
   EXPECT_EQ(longDialog->Elements().LabelMensagem->Text().size(), 100000u);
   ExpectRect(longDialog->Elements().LabelMensagem->BoundsRect(), {20, 170, 260, 325}, "long message");
 
   // Lone surrogates pass through as they are.
   const std::u16string broken{u'A', char16_t(0xD800), u'B', char16_t(0xDC00), char16_t(0xDFFF)};
-  auto* brokenDialog = Open(broken, mtWarning, {mbOK});
+  auto brokenDialog = Open(broken, mtWarning, {mbOK});
   EXPECT_EQ(brokenDialog->Elements().LabelMensagem->Text(), broken);
 }

@@ -30,16 +30,19 @@ struct DialogFixture : ::testing::Test {
     Form->SetClientSize(343, 552);
     Form->Show();
   }
-  void TearDown() override { ShutdownDialogs(); }
+  void TearDown() override {
+    ShutdownDialogs();
+    DialogOptions() = {};
+  }
 
-  TTovikMessageDialog* Open(const std::u16string& AMessage, TMsgDlgType AType, TMsgDlgButtons AButtons,
-                            TCloseDialogProc AProc = {}) {
+  TDialogRef Open(const std::u16string& AMessage, TMsgDlgType AType, TMsgDlgButtons AButtons,
+                  TCloseDialogProc AProc = {}) {
     TovikMessageDlg(AMessage, AType, AButtons, std::move(AProc));
     return CurrentDialog();
   }
 
   // The strip's buttons as they stand, left to right.
-  static std::vector<ui::TRectangle*> Buttons(const TTovikMessageDialog* ADialog) {
+  static std::vector<ui::TRectangle*> Buttons(const TDialogRef& ADialog) {
     std::vector<ui::TRectangle*> buttons;
     for (ui::TElement* e : ADialog->Elements().LayoutBtn->Children())
       buttons.push_back(dynamic_cast<ui::TRectangle*>(e));

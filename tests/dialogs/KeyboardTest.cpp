@@ -67,7 +67,7 @@ class Keyboard : public DialogFixture {
 TEST_F(Keyboard, FocusStartsOnTheRightmostAndTabFollowsTheButtonsOnScreen) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.Name);
-    auto* dialog = Open(u"Teclado", mtConfirmation, row.Buttons, Record());
+    auto dialog = Open(u"Teclado", mtConfirmation, row.Buttons, Record());
     const std::vector<ui::TRectangle*> onScreen = Buttons(dialog);
     EXPECT_EQ(FocusedCaption(), row.First);
     EXPECT_EQ(Caption(onScreen.back()), row.First);
@@ -97,7 +97,7 @@ TEST_F(Keyboard, EnterSpaceAndEscapeAnswerOnceEach) {
     for (const Key key : {Key{ui::vk::Return, 0}, Key{ui::vk::Space, 1}, Key{ui::vk::Escape, 0}}) {
       SCOPED_TRACE(std::string(row.Name) + " key " + std::to_string(key.Code));
       Answers.clear();
-      auto* dialog = Open(u"Teclado", mtCustom, row.Buttons, Record());
+      auto dialog = Open(u"Teclado", mtCustom, row.Buttons, Record());
       for (int i = 0; i < key.Tabs; ++i) Press(ui::vk::Tab);
       const std::vector<ui::TRectangle*> onScreen = Buttons(dialog);
       const TModalResult expected = key.Code == ui::vk::Escape ? row.Escape
@@ -119,9 +119,9 @@ TEST_F(Keyboard, FollowUpTakesTheKeyboardAndTheLastOneGivesItBack) {
     Answers.push_back(AResult);
     TovikMessageDlg(u"Segundo", mtWarning, {mbOK, mbCancel}, Record());
   };
-  auto* first = Open(u"Primeiro", mtConfirmation, {mbYes, mbNo}, followUp);
+  auto first = Open(u"Primeiro", mtConfirmation, {mbYes, mbNo}, followUp);
   Press(ui::vk::Return);  // "Sim"
-  auto* second = CurrentDialog();
+  auto second = CurrentDialog();
   ASSERT_NE(second, first);
   EXPECT_EQ(FocusedCaption(), u"OK");
   // The question beneath is out of reach while it fades and after.
@@ -141,8 +141,52 @@ TEST_F(Keyboard, FollowUpTakesTheKeyboardAndTheLastOneGivesItBack) {
   EXPECT_EQ(BeforeClicks, 1);  // the window's own keyboard is back
 }
 
+// The program (or the window) destroys the dialog's backdrop or its layer
+// while the window stays: the dialog goes at once, and so does the keyboard
+// it held, back to the control that had it. A window that goes takes its
+// dialog along and leaves the other windows' focus alone.
+TEST_F(Keyboard, ADialogThatGoesWithItsElementsGivesTheKeyboardBack) {
+  for (const bool backdrop : {true, false}) {
+    SCOPED_TRACE(backdrop ? "backdrop" : "layer");
+    auto dialog = Open(u"Teclado", mtConfirmation, {mbYes, mbNo}, Record());
+    EXPECT_EQ(FocusedCaption(), u"Sim");
+    const TDialogElements e = dialog->Elements();
+    if (backdrop) delete e.Fundo;
+    else delete e.Layout;
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(Form->Focused(), Before);
+    Press(ui::vk::Return);
+    EXPECT_TRUE(Answers.empty());
+  }
+  EXPECT_EQ(BeforeClicks, 2);
+
+  auto* window = new ui::TForm(nullptr);
+  window->SetClientSize(300, 300);
+  window->Show();
+  Open(u"Outra janela", mtWarning, {mbOK}, Record());
+  delete window;
+  EXPECT_EQ(LiveDialogCount(), 0u);
+  EXPECT_EQ(Form->Focused(), Before);
+}
+
+// With the click guard on, keys answer nothing before the card has begun
+// to show either: a key still down from answering the dialog beneath does
+// not answer the follow-up unseen. They are taken all the same.
+TEST_F(Keyboard, TheClickGuardHoldsForKeysToo) {
+  DialogOptions().IgnorePressesUntilShown = true;
+  Open(u"Teclado", mtConfirmation, {mbYes, mbNo}, Record());
+  Press(ui::vk::Return);
+  Host.Advance(0.15);
+  Press(ui::vk::Escape);
+  EXPECT_TRUE(Answers.empty());
+  Host.Advance(0.1);  // the layer's fade has begun
+  Press(ui::vk::Return);
+  EXPECT_EQ(Answers, std::vector<TModalResult>{6});
+  EXPECT_EQ(BeforeClicks, 0);
+}
+
 TEST_F(Keyboard, AccessibleStatesShowTheKeyboardAnswers) {
-  auto* dialog = Open(u"Teclado", mtConfirmation, {mbYes, mbNo}, Record());
+  auto dialog = Open(u"Teclado", mtConfirmation, {mbYes, mbNo}, Record());
   const std::vector<ui::TRectangle*> onScreen = Buttons(dialog);
   using namespace ui::TAccessibleState;
   EXPECT_EQ(onScreen[0]->AccessibleStates(), Showing | Visible | Enabled | Focusable);
@@ -155,7 +199,7 @@ TEST_F(Keyboard, WithTheOptionOffKeysReachNothing) {
   DialogOptions().KeyboardAnswers = false;
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.Name);
-    auto* dialog = Open(u"Sem teclado", mtCustom, row.Buttons, Record());
+    auto dialog = Open(u"Sem teclado", mtCustom, row.Buttons, Record());
     for (const ui::TKey key : {ui::vk::Tab, ui::vk::Return, ui::vk::Space, ui::vk::Escape}) {
       Press(key);
       Press(key, ui::TShift::Shift);
@@ -233,7 +277,7 @@ TEST_F(Motion, ReducedMotionShowsTheIconAtFullSizeAndKeepsTheFades) {
 }
 
 TEST_F(Motion, ShowAgainWithReducedMotionStopsAGrowthUnderWay) {
-  auto* dialog = Open(u"Primeiro", mtError, {mbOK});
+  auto dialog = Open(u"Primeiro", mtError, {mbOK});
   Host.Advance(0.2);
   DialogOptions().ReducedMotion = TReducedMotion::On;
   dialog->Show(u"De novo");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DialogFixture.h"
+#include "ui/core/Accessibility.h"
 #include "ui/core/PlatformServices.h"
 
 using namespace dialog_test;
@@ -51,7 +52,7 @@ class DialogLifecycle : public DialogFixture {
 
 TEST_F(DialogLifecycle, OpeningFollowsItsTimetable) {
   const std::size_t before = FormChildren();
-  auto* dialog = Open(u"Olá", mtWarning, {mbOK});
+  auto dialog = Open(u"Olá", mtWarning, {mbOK});
   const TDialogElements e = dialog->Elements();
 
   // Right after the call: visible but transparent, message already in,
@@ -96,7 +97,7 @@ TEST_F(DialogLifecycle, OpeningFollowsItsTimetable) {
 TEST_F(DialogLifecycle, ClickAnswersThenFadesOutAndDisposesAtHalfASecond) {
   Answers answers;
   const std::size_t before = FormChildren();
-  auto* dialog = Open(u"Pergunta", mtConfirmation, {mbYes, mbNo}, answers.Proc());
+  auto dialog = Open(u"Pergunta", mtConfirmation, {mbYes, mbNo}, answers.Proc());
   Host.Advance(0.6);
   const TDialogElements e = dialog->Elements();
   TWeakRef<ui::TRectangle> backdrop(e.Fundo);
@@ -135,7 +136,7 @@ TEST_F(DialogLifecycle, ClickAnswersThenFadesOutAndDisposesAtHalfASecond) {
 
 TEST_F(DialogLifecycle, ReClickWhileClosingAnswersAgainAndRestartsBothFades) {
   Answers answers;
-  auto* dialog = Open(u"Pergunta", mtConfirmation, {mbYes, mbNo, mbCancel}, answers.Proc());
+  auto dialog = Open(u"Pergunta", mtConfirmation, {mbYes, mbNo, mbCancel}, answers.Proc());
   Host.Advance(0.6);
   const TDialogElements e = dialog->Elements();
   TWeakRef<ui::TRectangle> backdrop(e.Fundo);
@@ -171,7 +172,7 @@ TEST_F(DialogLifecycle, ReClickWhileClosingAnswersAgainAndRestartsBothFades) {
 // finishes first and destroys the layer fade, which is due in the same tick.
 TEST_F(DialogLifecycle, ClickDuringTheOpeningDisposesOnceWhenBothFadesEndTogether) {
   Answers answers;
-  auto* dialog = Open(u"Rápido", mtInformation, {mbOK}, answers.Proc());
+  auto dialog = Open(u"Rápido", mtInformation, {mbOK}, answers.Proc());
   Host.Advance(0.1);
   TWeakRef<ui::TRectangle> backdrop(dialog->Elements().Fundo);
   ClickAt(Buttons(dialog)[0]);
@@ -187,7 +188,7 @@ TEST_F(DialogLifecycle, ClickDuringTheOpeningDisposesOnceWhenBothFadesEndTogethe
 
 TEST_F(DialogLifecycle, PressedButtonIsDimmedUntilReleased) {
   Answers answers;
-  auto* dialog = Open(u"Pressione", mtCustom, {mbOK, mbCancel}, answers.Proc());
+  auto dialog = Open(u"Pressione", mtCustom, {mbOK, mbCancel}, answers.Proc());
   Host.Advance(0.6);
   auto* ok = Buttons(dialog)[1];
   const ui::TPointF p = Centre(ok);
@@ -215,9 +216,64 @@ TEST_F(DialogLifecycle, PressedButtonIsDimmedUntilReleased) {
   EXPECT_FLOAT_EQ(ok->Opacity(), 1);
 }
 
+TEST_F(DialogLifecycle, ASecondPointerButtonDuringTheClickKeepsTheAnswer) {
+  Answers answers;
+  auto dialog = Open(u"Dois botões", mtCustom, {mbOK}, answers.Proc());
+  Host.Advance(0.6);
+  auto* ok = Buttons(dialog)[0];
+  const ui::TPointF p = Centre(ok);
+  Host.MouseDown(*Form, p.X, p.Y);
+  Host.Click(*Form, p.X, p.Y, ui::TMouseButton::Right);
+  EXPECT_TRUE(answers->empty());
+  EXPECT_FLOAT_EQ(ok->Opacity(), 0.8f);  // still held
+  Host.MouseUp(*Form, p.X, p.Y);
+  EXPECT_EQ(*answers, std::vector<TModalResult>{1});
+  EXPECT_FLOAT_EQ(ok->Opacity(), 1);
+}
+
+// A double click on "Sim": the second click lands on the follow-up's "OK",
+// opening under the pointer and still fully transparent. By default it
+// answers the follow-up, as every click counts; with the guard on, the
+// follow-up takes presses only once its card has begun to show.
+TEST_F(DialogLifecycle, TheClickGuardKeepsADoubleClickFromAnsweringTheFollowUp) {
+  for (bool guard : {false, true}) {
+    SCOPED_TRACE(guard ? "guard on" : "guard off");
+    DialogOptions().IgnorePressesUntilShown = guard;
+    Answers followAnswers;
+    auto question = Open(u"Continuar?", mtConfirmation, {mbYes, mbNo}, [&](TModalResult r) {
+      if (r == ButtonModalResult(mbYes)) TovikMessageDlg(u"Feito", mtInformation, {mbOK}, followAnswers.Proc());
+    });
+    Host.Advance(0.6);
+    const ui::TPointF sim = Centre(Buttons(question)[1]);
+    Host.Click(*Form, sim.X, sim.Y);
+    const TDialogRef followUp = CurrentDialog();
+    ui::TRectangle* ok = Buttons(followUp)[0];
+    ASSERT_EQ(Form->ObjectAtPoint(sim), ok);
+    Host.Advance(0.1);
+    Host.MouseDown(*Form, sim.X, sim.Y);
+    EXPECT_FLOAT_EQ(ok->Opacity(), guard ? 1 : 0.8f);
+    Host.MouseUp(*Form, sim.X, sim.Y);
+    EXPECT_EQ(followAnswers->size(), guard ? 0u : 1u);
+    if (guard) {
+      // Pressed unseen, released once it shows: still no click.
+      Host.MouseDown(*Form, sim.X, sim.Y);
+      Host.Advance(0.15);
+      ASSERT_TRUE(followUp);
+      ASSERT_GT(followUp->Elements().Layout->Opacity(), 0);
+      Host.MouseUp(*Form, sim.X, sim.Y);
+      EXPECT_TRUE(followAnswers->empty());
+      // Once it shows, presses count.
+      Host.Click(*Form, sim.X, sim.Y);
+      EXPECT_EQ(*followAnswers, std::vector<TModalResult>{1});
+    }
+    Host.Advance(1);
+    EXPECT_EQ(LiveDialogCount(), 0u);
+  }
+}
+
 TEST_F(DialogLifecycle, PressesOnTheCardAndBackdropDoNothing) {
   Answers answers;
-  auto* dialog = Open(u"Só botões", mtCustom, {mbOK}, answers.Proc());
+  auto dialog = Open(u"Só botões", mtCustom, {mbOK}, answers.Proc());
   Host.Advance(0.6);
   Host.Click(*Form, 5, 5);      // backdrop
   Host.Click(*Form, 171, 200);  // card, over the message
@@ -228,7 +284,7 @@ TEST_F(DialogLifecycle, PressesOnTheCardAndBackdropDoNothing) {
 }
 
 TEST_F(DialogLifecycle, WithoutACallableAClickJustCloses) {
-  auto* dialog = Open(u"Aviso", mtWarning, {mbOK});
+  auto dialog = Open(u"Aviso", mtWarning, {mbOK});
   Host.Advance(0.6);
   ClickAt(Buttons(dialog)[0]);
   Host.Advance(0.5);
@@ -238,8 +294,8 @@ TEST_F(DialogLifecycle, WithoutACallableAClickJustCloses) {
 
 TEST_F(DialogLifecycle, FollowUpFromTheCallableOpensOnTopWhileTheFirstFades) {
   Answers followAnswers;
-  TTovikMessageDialog* followUp = nullptr;
-  auto* first = Open(u"Continuar?", mtConfirmation, {mbYes, mbNo}, [&](TModalResult r) {
+  TDialogRef followUp;
+  auto first = Open(u"Continuar?", mtConfirmation, {mbYes, mbNo}, [&](TModalResult r) {
     if (r == ButtonModalResult(mbYes)) {
       TovikMessageDlg(u"Feito", mtInformation, {mbOK}, followAnswers.Proc());
       followUp = CurrentDialog();
@@ -283,7 +339,7 @@ TEST_F(DialogLifecycle, FollowUpFromTheCallableOpensOnTopWhileTheFirstFades) {
 }
 
 TEST_F(DialogLifecycle, CallableMayOpenSeveralDialogsAndEachStacksOnTop) {
-  auto* first = Open(u"Um", mtCustom, {mbOK}, [](TModalResult) {
+  auto first = Open(u"Um", mtCustom, {mbOK}, [](TModalResult) {
     TovikMessageDlg(u"Dois", mtCustom, {mbOK});
     TovikMessageDlg(u"Três", mtCustom, {mbOK});
   });
@@ -296,8 +352,49 @@ TEST_F(DialogLifecycle, CallableMayOpenSeveralDialogsAndEachStacksOnTop) {
   EXPECT_EQ(LiveDialogCount(), 2u);
 }
 
+// Controls the program puts into the window while dialogs are shown go
+// beneath them, whether added, re-added or brought to the front; the
+// dialogs keep their own order, the newest on top.
+TEST_F(DialogLifecycle, ControlsAddedLaterStayBeneathTheShownDialogs) {
+  Answers answers;
+  auto first = Open(u"Primeiro", mtCustom, {mbOK});
+  auto second = Open(u"Segundo", mtCustom, {mbOK}, answers.Proc());
+  Host.Advance(0.6);
+  const TDialogElements a = first->Elements(), b = second->Elements();
+  int clicks = 0;
+  auto* late = new ui::TButton(Form);
+  late->SetParent(Form);
+  late->SetBounds(0, 0, 343, 552);
+  late->OnClick = [&](TElement*) { ++clicks; };
+  auto* raised = new ui::TRectangle(Form);
+  raised->SetParent(Form);
+  raised->BringToFront();
+  late->SetParent(nullptr);
+  late->SetParent(Form);
+
+  const auto& children = Form->Children();
+  ASSERT_GE(children.size(), 6u);
+  EXPECT_EQ(children.end()[-4], a.Fundo);
+  EXPECT_EQ(children.end()[-3], a.Layout);
+  EXPECT_EQ(children.end()[-2], b.Fundo);
+  EXPECT_EQ(children.end()[-1], b.Layout);
+  ClickAt(Buttons(second)[0]);
+  EXPECT_EQ(*answers, std::vector<TModalResult>{1});
+  EXPECT_EQ(clicks, 0);
+
+  // Disposed, the dialogs leave the window to the program's controls.
+  Host.Advance(0.5);
+  Host.Click(*Form, 5, 5);
+  EXPECT_EQ(clicks, 0);  // the first dialog still covers it
+  ClickAt(Buttons(first)[0]);
+  Host.Advance(0.5);
+  EXPECT_EQ(children.back(), late);
+  Host.Click(*Form, 5, 5);
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(DialogLifecycle, WithoutAnActiveWindowNothingHappens) {
-  auto* earlier = Open(u"Antes", mtCustom, {});
+  auto earlier = Open(u"Antes", mtCustom, {});
   Host.SetActiveForm(nullptr);
   ASSERT_EQ(ui::Screen().ActiveForm(), nullptr);
   const std::size_t before = FormChildren();
@@ -312,7 +409,7 @@ TEST_F(DialogLifecycle, WithoutAnActiveWindowNothingHappens) {
 }
 
 TEST_F(DialogLifecycle, ShowAgainReplaysTheOpening) {
-  auto* dialog = Open(u"Primeira", mtInformation, {mbOK});
+  auto dialog = Open(u"Primeira", mtInformation, {mbOK});
   Host.Advance(0.8);
   const TDialogElements e = dialog->Elements();
   dialog->Show(u"Segunda");
@@ -330,11 +427,36 @@ TEST_F(DialogLifecycle, ShowAgainReplaysTheOpening) {
   EXPECT_EQ(LiveDialogCount(), 1u);
 }
 
+// Show on a closing dialog replays the close its fades are set up for, not
+// the opening: nothing shows for 0.2 s, then it fades out from 0.7 and 1
+// and is freed 0.5 s after the Show, its callable not called again.
+TEST_F(DialogLifecycle, ShowOnAClosingDialogReplaysTheClose) {
+  Answers answers;
+  auto dialog = Open(u"Primeira", mtInformation, {mbOK}, answers.Proc());
+  Host.Advance(0.6);
+  const TDialogElements e = dialog->Elements();
+  ClickAt(Buttons(dialog)[0]);
+  Host.Advance(0.1);
+  dialog->Show(u"Segunda");
+  const double shown = Host.Now();
+  EXPECT_EQ(e.LabelMensagem->Text(), u"Segunda");
+  ExpectOpacities(e,
+                  {{0.0, 0, 0},
+                   {0.19, 0, 0},
+                   {0.35, 0.7f * std::sqrt(0.75f), 0.5f},
+                   {0.49, 0.7f * std::sqrt(1 - (0.29f / 0.3f) * (0.29f / 0.3f)), 1 - 0.29f / 0.3f}},
+                  shown);
+  EXPECT_TRUE(dialog);
+  Host.Advance(shown + 0.5 - Host.Now());
+  EXPECT_FALSE(dialog);
+  EXPECT_EQ(*answers, std::vector<TModalResult>{1});
+}
+
 TEST_F(DialogLifecycle, ThrowingCallableIsReportedAndTheDialogStaysAsItWas) {
   std::vector<std::string> reported;
   ui::Application().OnException = [&](const std::string& m) { reported.push_back(m); };
   int calls = 0;
-  auto* dialog = Open(u"Erro", mtError, {mbOK}, [&](TModalResult) {
+  auto dialog = Open(u"Erro", mtError, {mbOK}, [&](TModalResult) {
     if (++calls == 1) throw std::runtime_error("callable failed");
   });
   Host.Advance(0.6);
@@ -352,37 +474,84 @@ TEST_F(DialogLifecycle, ThrowingCallableIsReportedAndTheDialogStaysAsItWas) {
   EXPECT_EQ(LiveDialogCount(), 0u);
 }
 
-TEST_F(DialogLifecycle, WindowClosedUnderAnOpenDialogLeavesItForShutDown) {
+// A window that goes takes its dialogs with it, whatever state they are
+// in: each is freed as its elements go, releasing its callable, and no
+// reference to it or its elements is left pointing anywhere.
+TEST_F(DialogLifecycle, ClosedWindowsTakeTheirDialogsAndCallablesWithThem) {
   Answers answers;
-  auto* dialog = Open(u"Janela some", mtWarning, {mbOK}, answers.Proc());
-  Host.Advance(0.3);
-  delete Form;  // its elements go with it, mid-opening
-  Form = nullptr;
-  Host.Advance(1);
-  EXPECT_EQ(LiveDialogCount(), 1u);
-  EXPECT_EQ(CurrentDialog(), dialog);
-  dialog->Show(u"sem janela");  // nothing left to show
-  ShutdownDialogs();
+  std::vector<TDialogRef> dialogs;
+  std::vector<TDialogElements> elements;
+  int currentKept = 0;
+  for (int i = 0; i < 1000; ++i) {
+    auto* window = new ui::TForm(nullptr);
+    window->SetClientSize(200 + static_cast<float>(i % 300), 300);
+    window->Show();
+    ASSERT_EQ(ui::Screen().ActiveForm(), window);
+    // Without buttons, opening, open, closing: every state a window may
+    // leave a dialog in.
+    TovikMessageDlg(u"Janela", mtWarning, i % 4 == 0 ? TMsgDlgButtons{} : TMsgDlgButtons{mbOK},
+                    answers.Proc());
+    const TDialogRef dialog = CurrentDialog();
+    Host.Advance(0.1 * (i % 4));
+    if (i % 4 == 3) {
+      const ui::TPointF p = Centre(dialog->Elements().RectBtn1);
+      Host.Click(*window, p.X, p.Y);
+    }
+    dialogs.push_back(dialog);
+    elements.push_back(dialog->Elements());
+    if (i % 2) {
+      window->OnClose = [](TElement*, ui::TCloseAction& AAction) { AAction = ui::TCloseAction::Free; };
+      window->Close();
+    } else {
+      delete window;
+    }
+    if (CurrentDialog()) ++currentKept;
+  }
+  EXPECT_EQ(currentKept, 0);
   EXPECT_EQ(LiveDialogCount(), 0u);
-  EXPECT_EQ(answers.Log.use_count(), 1);
-  EXPECT_TRUE(answers->empty());
+  EXPECT_EQ(answers.Log.use_count(), 1);  // no callable is held
+  EXPECT_EQ(answers->size(), 250u);       // the closing ones had answered
+  // No way is left to reach a dialog's Elements(), and the elements read
+  // earlier read as gone.
+  std::size_t reachable = 0;
+  for (std::size_t i = 0; i < dialogs.size(); ++i) {
+    if (dialogs[i]) ++reachable;
+    const TDialogElements& e = elements[i];
+    for (ui::TElement* element : std::initializer_list<ui::TElement*>{
+             e.Layout, e.LayoutBtn, e.LayoutIcone, e.Fundo, e.RectMsg, e.RectBtn1, e.LabelMensagem,
+             e.LabelBtn1, e.LabelIcon, e.AnimIconeH, e.AnimIconeW, e.AnimacaoFundo, e.AnimacaoLayout})
+      if (element) ++reachable;
+  }
+  EXPECT_EQ(reachable, 0u);
+  Host.Advance(1);
+  ShutdownDialogs();  // nothing left for it
 }
 
-TEST_F(DialogLifecycle, CallableThatTakesTheElementsAwayEndsTheAnswerThere) {
-  TTovikMessageDialog* dialog = nullptr;
-  Answers released;
-  dialog = Open(u"Some", mtWarning, {mbOK}, [&dialog, log = released.Log](TModalResult) {
-    // As a window freeing its contents would: the dialog's elements go.
-    const TDialogElements e = dialog->Elements();
-    delete e.Fundo;
-    delete e.Layout;
-  });
-  Host.Advance(0.6);
-  ClickAt(Buttons(dialog)[0]);
-  Host.Advance(1);
-  EXPECT_EQ(LiveDialogCount(), 1u);  // no close sequence to end it
-  ShutdownDialogs();
-  EXPECT_EQ(released.Log.use_count(), 1);
+// Whoever destroys the backdrop or the layer (here the callable, as a
+// window freeing its contents would) ends the dialog there: the other half
+// goes too, and the dialog is freed with its callable.
+TEST_F(DialogLifecycle, DestroyingTheBackdropOrTheLayerFreesTheDialog) {
+  enum TWhich { Backdrop, Layer, Both };
+  for (TWhich which : {Backdrop, Layer, Both}) {
+    SCOPED_TRACE(static_cast<int>(which));
+    const std::size_t before = FormChildren();
+    TDialogRef dialog;
+    Answers released;
+    dialog = Open(u"Some", mtWarning, {mbOK}, [&dialog, which, log = released.Log](TModalResult) {
+      const TDialogElements e = dialog->Elements();
+      if (which != Layer) delete e.Fundo;
+      if (which != Backdrop) delete e.Layout;
+    });
+    Host.Advance(0.6);
+    ClickAt(Buttons(dialog)[0]);
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(LiveDialogCount(), 0u);
+    EXPECT_EQ(released.Log.use_count(), 1);
+    EXPECT_EQ(FormChildren(), before);
+    // Nor is anything of it left for assistive technology to find.
+    EXPECT_TRUE(ui::AccessibleChildren(*Form).empty());
+    Host.Advance(1);
+  }
 }
 
 TEST_F(DialogLifecycle, KeysDoNotReachWindowControlsUnderTheBackdrop) {
@@ -398,7 +567,7 @@ TEST_F(DialogLifecycle, KeysDoNotReachWindowControlsUnderTheBackdrop) {
   Host.PressKey(*Form, ui::vk::Space, u' ');
   ASSERT_EQ(clicks, 1);  // the button works before the dialog
 
-  auto* dialog = Open(u"Foco", mtInformation, {mbOK});
+  auto dialog = Open(u"Foco", mtInformation, {mbOK});
   EXPECT_EQ(Form->Focused(), dialog->Elements().LabelMensagem);
   for (double t : {0.0, 0.6}) {
     Host.Advance(t);
@@ -431,7 +600,7 @@ TEST_F(DialogLifecycle, ShowHidesTheOnScreenKeyboardWhereThereIsOne) {
   Open(u"Sem teclado", mtCustom, {mbOK});  // none registered: fine
   auto keyboard = std::make_shared<FakeKeyboard>();
   ui::TPlatformServices::Current().AddPlatformService<ui::IFMXVirtualKeyboardService>(keyboard);
-  auto* dialog = Open(u"Teclado", mtCustom, {mbOK});
+  auto dialog = Open(u"Teclado", mtCustom, {mbOK});
   EXPECT_EQ(keyboard->Hides, 1);
   dialog->Show(u"De novo");
   EXPECT_EQ(keyboard->Hides, 2);
@@ -440,10 +609,10 @@ TEST_F(DialogLifecycle, ShowHidesTheOnScreenKeyboardWhereThereIsOne) {
 
 TEST_F(DialogLifecycle, ShutdownFreesEveryLiveDialogOnceAndLeavesTheirElementsInert) {
   Answers unanswered, open, closing;
-  auto* a = Open(u"Sem botões", mtCustom, {}, unanswered.Proc());
-  auto* b = Open(u"Aberto", mtCustom, {mbOK}, open.Proc());
+  auto a = Open(u"Sem botões", mtCustom, {}, unanswered.Proc());
+  auto b = Open(u"Aberto", mtCustom, {mbOK}, open.Proc());
   Host.Advance(0.6);
-  auto* c = Open(u"Fechando", mtCustom, {mbOK}, closing.Proc());
+  auto c = Open(u"Fechando", mtCustom, {mbOK}, closing.Proc());
   Host.Advance(0.6);
   ClickAt(Buttons(c)[0]);
   Host.Advance(0.3);
@@ -475,7 +644,8 @@ TEST_F(DialogLifecycle, ShutdownFreesEveryLiveDialogOnceAndLeavesTheirElementsIn
 }
 
 // Program end as the demo reaches it: the loop ends, the application frees
-// its windows, then the module's shut-down frees what is left, once each.
+// its windows and their dialogs go with them; then the module's shut-down
+// frees what is left (a dialog in a window that stays), once each.
 // Under the sanitizers a leak or a double free fails the exit code.
 TEST(DialogProgramEnd, FreesDialogsLeftOpenAndClosing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -489,6 +659,11 @@ TEST(DialogProgramEnd, FreesDialogsLeftOpenAndClosing) {
           const char* Name;
         };
         static THeadlessPlatform* host = new THeadlessPlatform;
+        // A window the application does not own: it is still there when
+        // the module shuts down.
+        static ui::TForm* other = new ui::TForm(nullptr);
+        other->Show();
+        TovikMessageDlg(u"s", mtCustom, {}, [n = std::make_shared<Noisy>("stays")](TModalResult) {});
         ui::TForm* form = nullptr;
         ui::Application().CreateForm(form);
         form->SetClientSize(343, 552);
@@ -511,23 +686,23 @@ TEST(DialogProgramEnd, FreesDialogsLeftOpenAndClosing) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0),
-      "\\[windows gone, 3 alive\\]\\[freed opening\\]\\[freed closing\\]\\[freed unanswered\\]$");
+      "\\[freed opening\\]\\[freed closing\\]\\[freed unanswered\\]\\[windows gone, 1 alive\\]"
+      "\\[freed stays\\]$");
 }
 
 namespace dialog_test {
 
 // The callable may free the very window that delivers its click: the
-// dialog then has nothing left to fade and is freed at shut-down.
+// dialog goes with it, while its callable is still running.
 TEST_F(DialogFixture, ACallableMayFreeTheHostWindow) {
   ui::TWeakRef<ui::TForm> window(Form);
-  TTovikMessageDialog* d = Open(u"x", mtWarning, {mbOK}, [this](TModalResult) { delete Form; });
+  TDialogRef d = Open(u"x", mtWarning, {mbOK}, [this](TModalResult) { delete Form; });
   Host.Advance(0.5);
   ClickAt(d->Elements().RectBtn1);
   EXPECT_FALSE(window);
-  Host.Advance(1);
-  EXPECT_EQ(LiveDialogCount(), 1u);
-  ShutdownDialogs();
+  EXPECT_FALSE(d);
   EXPECT_EQ(LiveDialogCount(), 0u);
+  Host.Advance(1);
 }
 
 }  // namespace dialog_test

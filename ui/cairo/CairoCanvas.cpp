@@ -207,8 +207,21 @@ void TCairoCanvas::Restore() {
 
 void TCairoCanvas::Translate(float ADx, float ADy) {
   cairo_translate(FCairo, ADx, ADy);
-  FState.Dx += ADx;
-  FState.Dy += ADy;
+  FState.Dx += ADx * FState.Scale;
+  FState.Dy += ADy * FState.Scale;
+}
+
+void TCairoCanvas::Scale(float AFactor) {
+  if (!(AFactor > 0) || !std::isfinite(AFactor) || AFactor == 1) return;
+  cairo_scale(FCairo, AFactor, AFactor);
+  FState.Scale *= AFactor;
+}
+
+TRectF TCairoCanvas::ToForm(const TRectF& ARect) const {
+  if (FState.Scale == 1) return ARect.Offset(FState.Dx, FState.Dy);
+  const float s = FState.Scale;
+  return {ARect.Left * s + FState.Dx, ARect.Top * s + FState.Dy, ARect.Right * s + FState.Dx,
+          ARect.Bottom * s + FState.Dy};
 }
 
 void TCairoCanvas::IntersectClip(const TRectF& ARect) {
@@ -217,11 +230,11 @@ void TCairoCanvas::IntersectClip(const TRectF& ARect) {
   TDeviceBox box;
   FState.ClipAligned = FState.ClipAligned && DeviceBox(ARect, box) && box.X0 % 256 == 0 &&
                        box.Y0 % 256 == 0 && box.X1 % 256 == 0 && box.Y1 % 256 == 0;
-  FState.Clip = FState.Clip.Intersect(ARect.Offset(FState.Dx, FState.Dy));
+  FState.Clip = FState.Clip.Intersect(ToForm(ARect));
 }
 
 bool TCairoCanvas::IsVisible(const TRectF& ARect) const {
-  return ARect.Offset(FState.Dx, FState.Dy).IntersectsWith(FState.Clip);
+  return ToForm(ARect).IntersectsWith(FState.Clip);
 }
 
 void TCairoCanvas::SetSource(TAlphaColor AColor, float AOpacity) {
@@ -427,8 +440,9 @@ std::size_t TCairoCanvas::PathPointsDrawn() { return gPathPointsDrawn; }
 const std::vector<TPathPoint>& TCairoCanvas::PointsFor(const TPathData& APath,
                                                        const TRectF& ADest) const {
   const TRectF bounds = APath.GetBounds();
-  return TReducedPaths::Instance().For(APath, FScale * static_cast<double>(ADest.Width()) / bounds.Width(),
-                                       FScale * static_cast<double>(ADest.Height()) / bounds.Height());
+  const double scale = DeviceScale();
+  return TReducedPaths::Instance().For(APath, scale * ADest.Width() / bounds.Width(),
+                                       scale * ADest.Height() / bounds.Height());
 }
 
 bool TCairoCanvas::PathToCairo(cairo_t* ACairo, const TPathData& APath,
@@ -477,9 +491,12 @@ bool TCairoCanvas::PaintPathMask(const TPathData& APath, const TRectF& ADest,
   double ox = ADest.Left, oy = ADest.Top;
   cairo_user_to_device(FCairo, &ox, &oy);
   const double fx = std::floor(ox), fy = std::floor(oy);
-  const int pad = 1 + static_cast<int>(std::ceil(AThickness * FScale / 2));
-  const double w = std::ceil(ADest.Width() * FScale + 1) + 2 * pad;
-  const double h = std::ceil(ADest.Height() * FScale + 1) + 2 * pad;
+  // The mask is made for the device pixels one local unit covers, which
+  // a scale of the local space changes.
+  const float scale = DeviceScale();
+  const int pad = 1 + static_cast<int>(std::ceil(AThickness * scale / 2));
+  const double w = std::ceil(ADest.Width() * scale + 1) + 2 * pad;
+  const double h = std::ceil(ADest.Height() * scale + 1) + 2 * pad;
   if (w * h > kMaxMaskPixels) return false;
 
   const TMaskCache::TKey key{AKind,
@@ -488,7 +505,7 @@ bool TCairoCanvas::PaintPathMask(const TPathData& APath, const TRectF& ADest,
                              AThickness,
                              static_cast<float>(ox - fx),
                              static_cast<float>(oy - fy),
-                             FScale,
+                             scale,
                              APath.Hash(),
                              APath.Points().size()};
   TMaskCache& cache = TMaskCache::Instance();
@@ -502,7 +519,7 @@ bool TCairoCanvas::PaintPathMask(const TPathData& APath, const TRectF& ADest,
     // segments the stroker and the scan converter see (default: a tenth).
     cairo_set_tolerance(cr, 0.25);
     cairo_translate(cr, pad + key.PhaseX, pad + key.PhaseY);
-    cairo_scale(cr, FScale, FScale);
+    cairo_scale(cr, scale, scale);
     const std::vector<TPathPoint>& points = PointsFor(APath, ADest);
     PathToCairo(cr, APath, points, {0, 0, ADest.Width(), ADest.Height()});
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
@@ -557,7 +574,7 @@ void TCairoCanvas::DrawPath(const TPathData& APath, const TRectF& ADest,
 
 void TCairoCanvas::FillText(const TRectF& ARect, std::u16string_view AText,
                             const TTextSettings& ASettings, float AOpacity) {
-  TTextEngine::Instance().Draw(FCairo, ARect, AText, ASettings, AOpacity, FScale);
+  TTextEngine::Instance().Draw(FCairo, ARect, AText, ASettings, AOpacity, DeviceScale());
 }
 
 }  // namespace ui::paint

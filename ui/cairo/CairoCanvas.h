@@ -115,6 +115,7 @@ class TCairoCanvas final : public TCanvas {
   void Save() override;
   void Restore() override;
   void Translate(float ADx, float ADy) override;
+  void Scale(float AFactor) override;
   void IntersectClip(const TRectF& ARect) override;
   bool IsVisible(const TRectF& ARect) const override;
 
@@ -139,11 +140,13 @@ class TCairoCanvas final : public TCanvas {
   static constexpr TFillRule kPathFillRule = TFillRule::NonZero;
 
  private:
-  // The translation from local to form coordinates and the clip in form
-  // coordinates: tracked here so IsVisible needs no call into Cairo.
+  // The map from local to form coordinates (form = local x Scale + D) and
+  // the clip in form coordinates: tracked here so IsVisible needs no call
+  // into Cairo.
   struct TState {
     float Dx = 0;
     float Dy = 0;
+    float Scale = 1;
     TRectF Clip;
     // Every clip set through the canvas on whole device pixels (the host's
     // own clip is).
@@ -154,6 +157,10 @@ class TCairoCanvas final : public TCanvas {
     std::int64_t X0, Y0, X1, Y1;
   };
 
+  // A local rectangle in form coordinates.
+  TRectF ToForm(const TRectF& ARect) const;
+  // Device pixels per local unit: masks and text are made for it.
+  float DeviceScale() const { return FScale * FState.Scale; }
   void SetSource(TAlphaColor AColor, float AOpacity);
   void RoundedRectPath(const TRectF& ARect, float AXRadius, float AYRadius, TCorners ACorners);
   // Fills a rectangle without rounded corners with the current source when

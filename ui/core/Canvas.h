@@ -26,9 +26,24 @@ class TCanvas {
  public:
   virtual ~TCanvas() = default;
 
+  // Save pushes the transformation (translation and scale) and the clip;
+  // Restore pops them.
   virtual void Save() = 0;
   virtual void Restore() = 0;
+  // Moves the local origin by (ADx, ADy), given in the current local units.
   virtual void Translate(float ADx, float ADy) = 0;
+  // Scales the local space uniformly about the current local origin by
+  // AFactor (finite, above zero; the core calls it only with a factor other
+  // than 1): afterwards one local unit covers AFactor of the units before
+  // the call, and every later Translate, IntersectClip, IsVisible and
+  // drawing call works in the scaled space. Factors multiply; Restore
+  // returns to the saved one. Drawing under a scale is drawn for the
+  // resulting resolution (device pixels per unit times every factor in
+  // effect): text is laid out and rasterised, and paths flattened and
+  // filled, at that resolution, never as a scaled bitmap of their unscaled
+  // look. Strokes scale with the space (a one-unit line under 0.5 is half a
+  // unit of the space before).
+  virtual void Scale(float AFactor) = 0;
   virtual void IntersectClip(const TRectF& ARect) = 0;
   // False when nothing of ARect (in local coordinates) can show through
   // the current clip: lets the tree walk skip whole subtrees.

@@ -22,7 +22,33 @@ void TControl::SetBounds(float AX, float AY, float AWidth, float AHeight) {
   ApplyBounds({AX, AY, AX + std::max(0.0f, AWidth), AY + std::max(0.0f, AHeight)}, false);
 }
 
-void TControl::SetBoundsFromLayout(const TRectF& ARect) { ApplyBounds(ARect, true); }
+void TControl::SetBoundsFromLayout(const TRectF& ARect, TLayoutKeeps AKeeps) {
+  if (FScale == 1) {
+    ApplyBounds(ARect, true);
+    return;
+  }
+  // A size the layout keeps is taken as it stands, not back from the
+  // covered area, so that rounding never creeps into it.
+  const float w = (AKeeps & kKeepWidth) ? Width() : ARect.Width() / FScale;
+  const float h = (AKeeps & kKeepHeight) ? Height() : ARect.Height() / FScale;
+  ApplyBounds({ARect.Left, ARect.Top, ARect.Left + w, ARect.Top + h}, true);
+}
+
+TRectF TControl::BoundsRect() const {
+  if (FScale == 1) return FBounds;
+  return TRectF::FromSize(FBounds.Left, FBounds.Top, FBounds.Width() * FScale,
+                          FBounds.Height() * FScale);
+}
+
+void TControl::SetScale(float AScale) {
+  if (!(AScale > 0) || !std::isfinite(AScale) || AScale == FScale || AsForm()) return;
+  Repaint();
+  FScale = AScale;
+  Repaint();
+  // What it and its descendants cover has changed, though no bounds did.
+  NotifyAccessible(*this, TAccessibleChange::Bounds);
+  NotifyParentLayout(false);
+}
 
 void TControl::ApplyBounds(const TRectF& ARect, bool AFromLayout) {
   TRectF r = ARect;
@@ -146,22 +172,40 @@ void TControl::SetPressed(bool AValue) {
 
 // ---------------------------------------------------------------- coordinates
 
+// Every control maps its local units onto its parent's by a uniform scale
+// and a shift, so the whole chain to the form is one such map: a point P
+// lies at origin + P x AbsoluteScale(). Without scales these are plain sums.
+
 TPointF TControl::LocalToAbsolute(TPointF P) const {
   for (const TControl* c = this; c; c = c->ParentControl()) {
+    if (c->FScale != 1) {
+      P.X *= c->FScale;
+      P.Y *= c->FScale;
+    }
     P.X += c->FBounds.Left;
     P.Y += c->FBounds.Top;
   }
   return P;
 }
 
+float TControl::AbsoluteScale() const {
+  float s = FScale;
+  for (TControl* p = ParentControl(); p; p = p->ParentControl()) s *= p->FScale;
+  return s;
+}
+
 TPointF TControl::AbsoluteToLocal(TPointF P) const {
-  TPointF origin = LocalToAbsolute({0, 0});
-  return {P.X - origin.X, P.Y - origin.Y};
+  const TPointF origin = LocalToAbsolute({0, 0});
+  const float s = AbsoluteScale();
+  if (s == 1) return {P.X - origin.X, P.Y - origin.Y};
+  return {(P.X - origin.X) / s, (P.Y - origin.Y) / s};
 }
 
 TRectF TControl::AbsoluteRect() const {
-  TPointF origin = LocalToAbsolute({0, 0});
-  return TRectF::FromSize(origin.X, origin.Y, Width(), Height());
+  const TPointF origin = LocalToAbsolute({0, 0});
+  const float s = AbsoluteScale();
+  if (s == 1) return TRectF::FromSize(origin.X, origin.Y, Width(), Height());
+  return TRectF::FromSize(origin.X, origin.Y, Width() * s, Height() * s);
 }
 
 TRectF TControl::AbsolutePaintBounds() const {
@@ -235,7 +279,8 @@ void PlaceDocked(const std::vector<TControl*>& AGroup, TEdge AEdge, TRectF& AAre
                  void (*ASet)(TControl*, const TRectF&)) {
   for (TControl* c : AGroup) {
     const TBoundsF m = c->Margins();
-    const float w = c->Width(), h = c->Height();
+    const TRectF covered = c->BoundsRect();
+    const float w = covered.Width(), h = covered.Height();
     TRectF r;
     switch (AEdge) {
       case TEdge::Top:
@@ -277,7 +322,7 @@ void TControl::DoRealign() {
   }
   if (!any) return;
 
-  auto set = [](TControl* c, const TRectF& r) { c->SetBoundsFromLayout(r); };
+  auto set = [](TControl* c, const TRectF& r) { c->SetBoundsFromLayout(r, kKeepNone); };
   auto group = [&groups](TAlignLayout a) -> std::vector<TControl*>& {
     return groups[static_cast<int>(a)];
   };
@@ -314,18 +359,21 @@ void TControl::DoRealign() {
   };
   for (TControl* c : group(TAlignLayout::Center)) {
     const TRectF a = inner(c->FMargins);
-    const float x = a.Left + (a.Width() - c->Width()) / 2, y = a.Top + (a.Height() - c->Height()) / 2;
-    set(c, {x, y, x + c->Width(), y + c->Height()});
+    const TRectF b = c->BoundsRect();
+    const float x = a.Left + (a.Width() - b.Width()) / 2, y = a.Top + (a.Height() - b.Height()) / 2;
+    c->SetBoundsFromLayout({x, y, x + b.Width(), y + b.Height()}, kKeepWidth | kKeepHeight);
   }
   for (TControl* c : group(TAlignLayout::VertCenter)) {
     const TRectF a = inner(c->FMargins);
-    const float y = a.Top + (a.Height() - c->Height()) / 2;
-    set(c, {a.Left, y, a.Right, y + c->Height()});
+    const float h = c->BoundsRect().Height();
+    const float y = a.Top + (a.Height() - h) / 2;
+    c->SetBoundsFromLayout({a.Left, y, a.Right, y + h}, kKeepHeight);
   }
   for (TControl* c : group(TAlignLayout::HorzCenter)) {
     const TRectF a = inner(c->FMargins);
-    const float x = a.Left + (a.Width() - c->Width()) / 2;
-    set(c, {x, a.Top, x + c->Width(), a.Bottom});
+    const float w = c->BoundsRect().Width();
+    const float x = a.Left + (a.Width() - w) / 2;
+    c->SetBoundsFromLayout({x, a.Top, x + w, a.Bottom}, kKeepWidth);
   }
 }
 
@@ -387,18 +435,17 @@ void TControl::PaintTree(TCanvas& ACanvas, float AParentOpacity) {
   // Children may draw outside their parent unless it clips, so only a
   // clipping or childless control can be skipped by its own bounds.
   const bool clips = FClipChildren || Children().empty();
-  if (clips && !ACanvas.IsVisible(FBounds)) return;
-  if (FClipChildren) {
-    ACanvas.Save();
-    ACanvas.Translate(X(), Y());
-    ACanvas.IntersectClip(LocalRect());
-  } else {
-    ACanvas.Translate(X(), Y());
-  }
+  if (clips && !ACanvas.IsVisible(BoundsRect())) return;
+  // A scale cannot be undone exactly by its inverse: save and restore.
+  const bool saves = FClipChildren || FScale != 1;
+  if (saves) ACanvas.Save();
+  ACanvas.Translate(X(), Y());
+  if (FScale != 1) ACanvas.Scale(FScale);
+  if (FClipChildren) ACanvas.IntersectClip(LocalRect());
   Paint(ACanvas, opacity);
   for (TElement* child : Children())
     if (TControl* c = child->AsControl()) c->PaintTree(ACanvas, opacity);
-  if (FClipChildren) ACanvas.Restore();
+  if (saves) ACanvas.Restore();
   else ACanvas.Translate(-X(), -Y());
 }
 

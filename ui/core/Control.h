@@ -24,13 +24,16 @@ class TControl : public TElement {
 
   TControl* AsControl() override { return this; }
 
-  // --- Geometry, in the parent's coordinates. A new control is 50 x 50 at (0, 0).
+  // --- Geometry. A new control is 50 x 50 at (0, 0). X and Y are in the
+  // parent's units, Width and Height in the control's own, which Scale maps
+  // onto the parent's: the control covers BoundsRect(), Width x Scale by
+  // Height x Scale of its parent from (X, Y).
   float X() const { return FBounds.Left; }
   float Y() const { return FBounds.Top; }
   float Width() const { return FBounds.Width(); }
   float Height() const { return FBounds.Height(); }
   TPointF Position() const { return {FBounds.Left, FBounds.Top}; }
-  TRectF BoundsRect() const { return FBounds; }
+  TRectF BoundsRect() const;
   TRectF LocalRect() const { return {0, 0, Width(), Height()}; }
   void SetX(float AX) { SetBounds(AX, Y(), Width(), Height()); }
   void SetY(float AY) { SetBounds(X(), AY, Width(), Height()); }
@@ -40,6 +43,16 @@ class TControl : public TElement {
   void SetSize(float AWidth, float AHeight) { SetBounds(X(), Y(), AWidth, AHeight); }
   // Sizes below zero are taken as zero.
   void SetBounds(float AX, float AY, float AWidth, float AHeight);
+
+  // Uniform scale of the control and its subtree about its top-left
+  // corner: what it draws, where its children stand and where it takes
+  // presses all shrink or grow together, and the layout of its parent
+  // places it by the area it covers (a Center control is centred by its
+  // scaled size; a docked or filling one gets the area divided by the
+  // scale as its own size). 1 by default; values that are not finite and
+  // above zero are ignored. A form's own scale stays 1.
+  float Scale() const { return FScale; }
+  void SetScale(float AScale);
 
   TAlignLayout Align() const { return FAlign; }
   void SetAlign(TAlignLayout AAlign);
@@ -110,6 +123,8 @@ class TControl : public TElement {
   TPointF LocalToAbsolute(TPointF P) const;
   TPointF AbsoluteToLocal(TPointF P) const;
   TRectF AbsoluteRect() const;
+  // Own scale multiplied by every ancestor's: form units per local unit.
+  float AbsoluteScale() const;
   TForm* Form() const { return Root(); }
 
   // --- Layout
@@ -171,7 +186,11 @@ class TControl : public TElement {
 
  private:
   friend class TForm;
-  void SetBoundsFromLayout(const TRectF& ARect);
+  // ARect is the area to cover, in the parent's units; a centred control
+  // keeps its own size in the directions it is centred in.
+  using TLayoutKeeps = std::uint8_t;
+  static constexpr TLayoutKeeps kKeepNone = 0, kKeepWidth = 1, kKeepHeight = 2;
+  void SetBoundsFromLayout(const TRectF& ARect, TLayoutKeeps AKeeps);
   void ApplyBounds(const TRectF& ARect, bool AFromLayout);
   void NotifyParentLayout(bool AWasAligned);
   void DoRealign();
@@ -181,7 +200,8 @@ class TControl : public TElement {
 
   friend std::uint32_t AccessibleId(const TControl&);
 
-  TRectF FBounds{0, 0, 50, 50};
+  TRectF FBounds{0, 0, 50, 50};  // position, and the size in own units
+  float FScale = 1;
   TBoundsF FMargins;
   TBoundsF FPadding;
   float FOpacity = 1;

@@ -22,6 +22,11 @@ TElement::TElement(TElement* AOwner) : FOwner(AOwner) {
 TElement::~TElement() {
   FDestroying = true;
   if (FAlive) *FAlive = false;
+  if (OnDestroying) {
+    const TNotifyEvent handler = std::move(OnDestroying);
+    OnDestroying = nullptr;
+    SafeInvoke(handler, this);
+  }
   DestroyContents();
   if (FParent) {
     TElement* parent = FParent;
@@ -66,28 +71,50 @@ void TElement::SetParent(TElement* AParent) {
   }
   FParent = AParent;
   if (AParent) {
-    AParent->FChildren.push_back(this);
+    AParent->FChildren.insert(FrontOfLevel(AParent->FChildren), this);
     AParent->ChildrenChanged();
   }
   ParentChanged();
 }
 
-void TElement::BringToFront() {
-  if (!FParent) return;
+std::vector<TElement*>::iterator TElement::FrontOfLevel(std::vector<TElement*>& ASiblings) const {
+  // Higher levels are few and at the end: look from there.
+  auto it = ASiblings.end();
+  while (it != ASiblings.begin() && (*(it - 1))->FStackLevel > FStackLevel) --it;
+  return it;
+}
+
+std::vector<TElement*>::iterator TElement::BackOfLevel(std::vector<TElement*>& ASiblings) const {
+  auto it = ASiblings.begin();
+  while (it != ASiblings.end() && (*it)->FStackLevel < FStackLevel) ++it;
+  return it;
+}
+
+bool TElement::MoveAmongSiblings(bool AToFront) {
   auto& siblings = FParent->FChildren;
-  if (siblings.back() == this) return;
-  Erase(siblings, this);
-  siblings.push_back(this);
-  FParent->ChildrenChanged();
+  const auto was = std::find(siblings.begin(), siblings.end(), this) - siblings.begin();
+  siblings.erase(siblings.begin() + was);
+  const auto to = AToFront ? FrontOfLevel(siblings) : BackOfLevel(siblings);
+  const bool moved = to - siblings.begin() != was;
+  siblings.insert(to, this);
+  return moved;
+}
+
+void TElement::BringToFront() {
+  if (FParent && MoveAmongSiblings(true)) FParent->ChildrenChanged();
 }
 
 void TElement::SendToBack() {
-  if (!FParent) return;
-  auto& siblings = FParent->FChildren;
-  if (siblings.front() == this) return;
-  Erase(siblings, this);
-  siblings.insert(siblings.begin(), this);
-  FParent->ChildrenChanged();
+  if (FParent && MoveAmongSiblings(false)) FParent->ChildrenChanged();
+}
+
+void TElement::SetStackLevel(int ALevel) {
+  if (ALevel == FStackLevel) return;
+  FStackLevel = ALevel;
+  if (FParent && !FParent->FDestroying) {
+    MoveAmongSiblings(true);
+    FParent->ChildrenChanged();
+  }
 }
 
 TControl* TElement::ParentControl() const { return FParent ? FParent->AsControl() : nullptr; }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/core/Types.h"
+
 namespace ui {
 
 class TControl;
@@ -27,17 +29,25 @@ class TElement {
   const std::vector<TElement*>& Components() const { return FComponents; }
 
   TElement* Parent() const { return FParent; }
-  // Moves the element under a new parent (nullptr detaches it). It goes to
-  // the end of the new parent's children, that is in front of its siblings.
-  // Throws std::invalid_argument if the new parent is the element itself or
-  // one of its descendants.
+  // Moves the element under a new parent (nullptr detaches it). It goes in
+  // front of its new siblings, though never above one of a higher stack
+  // level. Throws std::invalid_argument if the new parent is the element
+  // itself or one of its descendants.
   void SetParent(TElement* AParent);
   // Children in z-order: the first is drawn first, the last is frontmost.
+  // They stand in ascending stack level, each level in its own z-order.
   const std::vector<TElement*>& Children() const { return FChildren; }
   bool IsChildOf(const TElement* AAncestor) const;
 
+  // To the front (back) of the siblings of its own stack level.
   void BringToFront();
   void SendToBack();
+  // Siblings of a higher level always lie in front of those of a lower one,
+  // whatever is added, brought to the front or sent back later: an overlay
+  // (a shown dialog) stays above what the program puts into its window.
+  // 0 by default; a change moves the element to the front of its new level.
+  int StackLevel() const { return FStackLevel; }
+  void SetStackLevel(int ALevel);
 
   int Tag() const { return FTag; }
   void SetTag(int ATag) { FTag = ATag; }
@@ -50,6 +60,14 @@ class TElement {
   TForm* Root() const;
 
   bool IsDestroying() const { return FDestroying; }
+
+  // Raised once when the element starts being destroyed, before what it
+  // owns and holds goes: weak references to it are already empty and only
+  // the sender's identity is left. The handler may destroy other elements
+  // (siblings, or what it holds), but not this one. Code that keeps an
+  // object alongside an element (a dialog with its elements) learns here
+  // that the element is going.
+  TNotifyEvent OnDestroying;
 
   // Shared liveness flag for weak references: becomes false as soon as the
   // element starts being destroyed.
@@ -67,6 +85,12 @@ class TElement {
 
  private:
   void DestroyContents();
+  // Where the element goes among its siblings (it is not among them): in
+  // front of its level, or at its back.
+  std::vector<TElement*>::iterator FrontOfLevel(std::vector<TElement*>& ASiblings) const;
+  std::vector<TElement*>::iterator BackOfLevel(std::vector<TElement*>& ASiblings) const;
+  // To the front or the back of its level; false if it stood there already.
+  bool MoveAmongSiblings(bool AToFront);
 
   TElement* FOwner = nullptr;
   TElement* FParent = nullptr;
@@ -75,10 +99,14 @@ class TElement {
   std::shared_ptr<bool> FAlive;
   std::string FName;
   int FTag = 0;
+  int FStackLevel = 0;
   bool FDestroying = false;
 };
 
-/// A non-owning reference that notices when its element is destroyed.
+/// A non-owning reference that notices when its element is destroyed: it
+/// reads as nullptr from the moment the element starts being destroyed. It
+/// converts to T* where a pointer is wanted for the moment; keep the
+/// reference, not the pointer.
 template <class T>
 class TWeakRef {
  public:
@@ -90,6 +118,7 @@ class TWeakRef {
   }
   T* Get() const { return FAlive && *FAlive ? FElement : nullptr; }
   T* operator->() const { return Get(); }
+  operator T*() const { return Get(); }  // NOLINT: implicit by design
   explicit operator bool() const { return Get() != nullptr; }
   bool operator==(const T* AOther) const { return Get() == AOther; }
 

@@ -206,9 +206,23 @@ void TForm::UpdateHover(TPointF APoint) {
 // Handlers may destroy anything, the form included: each step re-checks
 // through weak references before it touches the form or the target again.
 
+namespace {
+std::uint8_t ButtonBit(TMouseButton AButton) {
+  return static_cast<std::uint8_t>(1u << static_cast<unsigned>(AButton));
+}
+}  // namespace
+
 void TForm::MouseDown(TMouseButton AButton, TShiftState AShift, float AX, float AY) {
   const TPointF p{AX, AY};
   TWeakRef<TForm> self(this);
+  // A press of a button already held means its release never reached us
+  // (it happened outside, say): start afresh rather than stay captured.
+  if (FButtonsDown & ButtonBit(AButton)) {
+    FButtonsDown = 0;
+    if (TControl* stale = FCaptured.Get()) stale->SetPressed(false);
+    FCaptured.Reset();
+  }
+  FButtonsDown |= ButtonBit(AButton);
   UpdateHover(p);
   if (!self) return;
   TControl* target = FCaptured.Get();
@@ -226,8 +240,11 @@ void TForm::MouseDown(TMouseButton AButton, TShiftState AShift, float AX, float 
 void TForm::MouseUp(TMouseButton AButton, TShiftState AShift, float AX, float AY) {
   const TPointF p{AX, AY};
   TWeakRef<TForm> self(this);
+  // The capture lasts while any button is held: a second button pressed
+  // and released during a click neither ends it nor takes the click away.
   TControl* target = FCaptured.Get();
-  FCaptured.Reset();
+  FButtonsDown &= static_cast<std::uint8_t>(~ButtonBit(AButton));
+  if (FButtonsDown == 0) FCaptured.Reset();
   if (target && target->Root() == this) {
     TWeakRef<TControl> t(target);
     target->MouseUp(AButton, AShift, target->AbsoluteToLocal(p));

@@ -72,6 +72,8 @@ class TForm : public TControl {
   TControl* Focused() const;
   void SetFocused(TControl* AControl);
   TControl* Hovered() const { return FHovered.Get(); }
+  // The control the first pressed pointer button landed on: it takes every
+  // pointer event until no button is held any more.
   TControl* Captured() const { return FCaptured.Get(); }
   // Moves focus along the tab order; skips controls another element covers.
   void SelectNext(bool AForward);
@@ -122,6 +124,7 @@ class TForm : public TControl {
   TWeakRef<TControl> FFocused;
   TWeakRef<TControl> FHovered;
   TWeakRef<TControl> FCaptured;
+  std::uint8_t FButtonsDown = 0;  // one bit per TMouseButton held
   bool FShowing = false;
   bool FActive = false;
 };

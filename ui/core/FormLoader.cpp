@@ -173,6 +173,35 @@ TPropertySetter For(F AApply) {
   };
 }
 
+// A text setting the description gives is the element's own, as if its
+// StyledSettings left that setting out: it stops coming from the style.
+// Alignment, wrapping and trimming leave the style together (one styled
+// setting), so the others of them first take what the style gave them and
+// naming one changes only that one. A StyledSettings line after it has the
+// last word.
+void OwnTextSetting(TTextControl& AControl, TStyledSettings ASetting) {
+  if ((AControl.StyledSettings() & ASetting) == 0) return;
+  if (ASetting == TStyledSetting::Other) {
+    const TTextSettings styled = AControl.ResolvedTextSettings();
+    TTextSettings own = AControl.TextSettings();
+    own.HorzAlign = styled.HorzAlign;
+    own.VertAlign = styled.VertAlign;
+    own.WordWrap = styled.WordWrap;
+    own.Trimming = styled.Trimming;
+    AControl.SetTextSettings(own);
+  }
+  AControl.SetStyledSettings(static_cast<TStyledSettings>(AControl.StyledSettings() & ~ASetting));
+}
+
+// A setter of one of the text settings, which ASetting stands for.
+template <class F>
+TPropertySetter ForText(TStyledSettings ASetting, F AApply) {
+  return For<TTextControl>([ASetting, AApply](TTextControl& t, const TFormValue& v) {
+    OwnTextSetting(t, ASetting);
+    AApply(t, v);
+  });
+}
+
 struct TRegistry {
   std::map<std::string, TElementFactory> Classes;
   std::map<std::string, TPropertySetter> Properties;
@@ -282,32 +311,40 @@ struct TRegistry {
               {"FontColor", TStyledSetting::FontColor},
               {"Other", TStyledSetting::Other}}));
     });
-    p["TextSettings.Font.Family"] = For<TTextControl>([](TTextControl& t, const TFormValue& v) {
-      t.SetFontFamily(AsciiValue(v, "font family"));
-    });
+    p["TextSettings.Font.Family"] =
+        ForText(TStyledSetting::Family, [](TTextControl& t, const TFormValue& v) {
+          t.SetFontFamily(AsciiValue(v, "font family"));
+        });
     p["TextSettings.Font.Size"] =
-        For<TTextControl>([](TTextControl& t, const TFormValue& v) { t.SetFontSize(v.AsFloat()); });
-    p["TextSettings.Font.Style"] = For<TTextControl>([](TTextControl& t, const TFormValue& v) {
-      TTextSettings s = t.TextSettings();
-      s.Font.Style = SetValue<TFontStyles>(v, {{"fsBold", TFontStyle::Bold},
-                                               {"fsItalic", TFontStyle::Italic},
-                                               {"fsUnderline", TFontStyle::Underline},
-                                               {"fsStrikeOut", TFontStyle::StrikeOut}});
-      t.SetTextSettings(s);
-    });
-    p["TextSettings.FontColor"] = For<TTextControl>(
-        [](TTextControl& t, const TFormValue& v) { t.SetFontColor(v.AsColor()); });
-    p["TextSettings.HorzAlign"] = For<TTextControl>(
+        ForText(TStyledSetting::Size,
+                [](TTextControl& t, const TFormValue& v) { t.SetFontSize(v.AsFloat()); });
+    p["TextSettings.Font.Style"] =
+        ForText(TStyledSetting::Style, [](TTextControl& t, const TFormValue& v) {
+          TTextSettings s = t.TextSettings();
+          s.Font.Style = SetValue<TFontStyles>(v, {{"fsBold", TFontStyle::Bold},
+                                                   {"fsItalic", TFontStyle::Italic},
+                                                   {"fsUnderline", TFontStyle::Underline},
+                                                   {"fsStrikeOut", TFontStyle::StrikeOut}});
+          t.SetTextSettings(s);
+        });
+    p["TextSettings.FontColor"] =
+        ForText(TStyledSetting::FontColor,
+                [](TTextControl& t, const TFormValue& v) { t.SetFontColor(v.AsColor()); });
+    p["TextSettings.HorzAlign"] = ForText(
+        TStyledSetting::Other,
         [](TTextControl& t, const TFormValue& v) { t.SetHorzTextAlign(TextAlignValue(v)); });
-    p["TextSettings.VertAlign"] = For<TTextControl>(
+    p["TextSettings.VertAlign"] = ForText(
+        TStyledSetting::Other,
         [](TTextControl& t, const TFormValue& v) { t.SetVertTextAlign(TextAlignValue(v)); });
     p["TextSettings.WordWrap"] =
-        For<TTextControl>([](TTextControl& t, const TFormValue& v) { t.SetWordWrap(v.AsBool()); });
-    p["TextSettings.Trimming"] = For<TTextControl>([](TTextControl& t, const TFormValue& v) {
-      t.SetTrimming(EnumValue<TTextTrimming>(v, {{"None", TTextTrimming::None},
-                                                 {"Character", TTextTrimming::Character},
-                                                 {"Word", TTextTrimming::Word}}));
-    });
+        ForText(TStyledSetting::Other,
+                [](TTextControl& t, const TFormValue& v) { t.SetWordWrap(v.AsBool()); });
+    p["TextSettings.Trimming"] =
+        ForText(TStyledSetting::Other, [](TTextControl& t, const TFormValue& v) {
+          t.SetTrimming(EnumValue<TTextTrimming>(v, {{"None", TTextTrimming::None},
+                                                     {"Character", TTextTrimming::Character},
+                                                     {"Word", TTextTrimming::Word}}));
+        });
     p["AutoSize"] = For<TLabel>([](TLabel& l, const TFormValue& v) { l.SetAutoSize(v.AsBool()); });
     p["TintColor"] =
         For<TButton>([](TButton& b, const TFormValue& v) { b.SetTintColor(v.AsColor()); });

@@ -13,7 +13,9 @@
 // Values are numbers, quoted strings ('it''s', with #nnn character codes
 // joined on, e.g. 'a'#13#10'b'), identifiers (True, Client, xFF00FF00) and
 // sets ([Family, Style]). Every element is owned by the form and parented by
-// nesting. A description that cannot be read exactly throws EFormReadError
+// nesting. A TextSettings property the description gives is the element's
+// own setting: it no longer comes from the style (a later StyledSettings
+// line has the last word). A description that cannot be read exactly throws EFormReadError
 // naming the line and the property at fault; nothing is skipped silently.
 #pragma once
 

@@ -155,26 +155,39 @@ void TD2DCanvas::Restore() {
 }
 
 void TD2DCanvas::ApplyTransform(float AOffsetX, float AOffsetY) {
-  FTarget->SetTransform({FScale, 0, 0, FScale, (FState.Dx + AOffsetX) * FScale,
-                         (FState.Dy + AOffsetY) * FScale});
+  // A scaled space is drawn through the transform: Direct2D rasterises
+  // shapes and glyphs at the device resolution that results.
+  const float s = FScale * FState.Scale;
+  FTarget->SetTransform({s, 0, 0, s, (FState.Dx + AOffsetX * FState.Scale) * FScale,
+                         (FState.Dy + AOffsetY * FState.Scale) * FScale});
 }
 
 void TD2DCanvas::Translate(float ADx, float ADy) {
-  FState.Dx += ADx;
-  FState.Dy += ADy;
+  FState.Dx += ADx * FState.Scale;
+  FState.Dy += ADy * FState.Scale;
   ApplyTransform();
+}
+
+void TD2DCanvas::Scale(float AFactor) {
+  if (!(AFactor > 0) || !std::isfinite(AFactor) || AFactor == 1) return;
+  FState.Scale *= AFactor;
+  ApplyTransform();
+}
+
+TRectF TD2DCanvas::ToForm(const TRectF& ARect) const {
+  const float s = FState.Scale;
+  return {ARect.Left * s + FState.Dx, ARect.Top * s + FState.Dy, ARect.Right * s + FState.Dx,
+          ARect.Bottom * s + FState.Dy};
 }
 
 void TD2DCanvas::IntersectClip(const TRectF& ARect) {
   // Antialiased edges, as Cairo clips a rectangle off the pixel grid.
   FTarget->PushAxisAlignedClip(RectF(ARect), D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
   ++FState.Clips;
-  FState.Clip = FState.Clip.Intersect(ARect.Offset(FState.Dx, FState.Dy));
+  FState.Clip = FState.Clip.Intersect(ToForm(ARect));
 }
 
-bool TD2DCanvas::IsVisible(const TRectF& ARect) const {
-  return ARect.Offset(FState.Dx, FState.Dy).IntersectsWith(FState.Clip);
-}
+bool TD2DCanvas::IsVisible(const TRectF& ARect) const { return ToForm(ARect).IntersectsWith(FState.Clip); }
 
 void TD2DCanvas::SetBrush(TAlphaColor AColor, float AOpacity) {
   FBrush->SetColor(ColorF(AColor, AOpacity));
@@ -336,7 +349,22 @@ void TD2DCanvas::DrawPath(const TPathData& APath, const TRectF& ADest, const TSt
 
 void TD2DCanvas::FillText(const TRectF& ARect, std::u16string_view AText,
                           const TTextSettings& ASettings, float AOpacity) {
-  TTextEngine::Instance().Draw(FTarget, FBrush, ARect, AText, ASettings, AOpacity);
+  const float s = FState.Scale;
+  if (s == 1) {
+    TTextEngine::Instance().Draw(FTarget, FBrush, ARect, AText, ASettings, AOpacity);
+    return;
+  }
+  // In a scaled space the text is laid out at its scaled size and drawn
+  // without the scale, as the same text in a smaller (or larger) label: a
+  // transformed layout would pick its glyph rendering for the size before
+  // the scale.
+  TTextSettings scaled = ASettings;
+  scaled.Font.Size *= s;
+  FTarget->SetTransform({FScale, 0, 0, FScale, FState.Dx * FScale, FState.Dy * FScale});
+  TTextEngine::Instance().Draw(FTarget, FBrush,
+                               {ARect.Left * s, ARect.Top * s, ARect.Right * s, ARect.Bottom * s},
+                               AText, scaled, AOpacity);
+  ApplyTransform();
 }
 
 // ---------------------------------------------------------------- forms

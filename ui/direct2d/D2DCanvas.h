@@ -76,6 +76,7 @@ class TD2DCanvas final : public TCanvas {
   void Save() override;
   void Restore() override;
   void Translate(float ADx, float ADy) override;
+  void Scale(float AFactor) override;
   void IntersectClip(const TRectF& ARect) override;
   bool IsVisible(const TRectF& ARect) const override;
 
@@ -95,11 +96,13 @@ class TD2DCanvas final : public TCanvas {
   static constexpr D2D1_FILL_MODE kPathFillMode = D2D1_FILL_MODE_WINDING;
 
  private:
-  // The translation from local to form coordinates and the clip in form
-  // coordinates: tracked here so IsVisible needs no call into Direct2D.
+  // The map from local to form coordinates (form = local x Scale + D) and
+  // the clip in form coordinates: tracked here so IsVisible needs no call
+  // into Direct2D.
   struct TState {
     float Dx = 0;
     float Dy = 0;
+    float Scale = 1;
     TRectF Clip;
     std::size_t Clips = 0;  // axis-aligned clips pushed onto the target
   };
@@ -108,6 +111,7 @@ class TD2DCanvas final : public TCanvas {
   enum class TRectShape : std::uint8_t { Plain, Rounded, Corners };
 
   void SetBrush(TAlphaColor AColor, float AOpacity);
+  TRectF ToForm(const TRectF& ARect) const;
   // The scale and the translation plus AOffset (units) on the target.
   void ApplyTransform(float AOffsetX = 0, float AOffsetY = 0);
   static TRectShape Shape(const TRectF& ARect, float& AXRadius, float& AYRadius, TCorners ACorners);

@@ -112,7 +112,7 @@ const IconProbe kIconProbes[] = {
 TEST_F(DialogPixels, OpenDialogOfEachTypeShowsItsColours) {
   for (const IconProbe& probe : kIconProbes) {
     SCOPED_TRACE(static_cast<int>(probe.Type));
-    auto* dialog = Open(u"Mensagem", probe.Type, {mbYes, mbNo, mbCancel});
+    auto dialog = Open(u"Mensagem", probe.Type, {mbYes, mbNo, mbCancel});
     Host.Advance(0.6);
     const TDialogElements e = dialog->Elements();
     const ui::paint::TBitmap bitmap = Render();
@@ -158,7 +158,7 @@ TEST_F(DialogPixels, OpenDialogOfEachTypeShowsItsColours) {
 // {mbNo, mbCancel, mbClose} reads "Fechar", "Cancelar", "Não" from left to
 // right: the middle caption is the widest, the right one the narrowest.
 TEST_F(DialogPixels, CaptionsStandInTheirOrder) {
-  auto* dialog = Open(u"Ordem", mtCustom, {mbNo, mbCancel, mbClose});
+  auto dialog = Open(u"Ordem", mtCustom, {mbNo, mbCancel, mbClose});
   Host.Advance(0.6);
   const ui::paint::TBitmap bitmap = Render();
   const auto buttons = Buttons(dialog);
@@ -175,7 +175,7 @@ TEST_F(DialogPixels, CaptionsStandInTheirOrder) {
 // Half way through the opening the layer (0.83) and the backdrop (0.63)
 // compose: the card is white at the layer's opacity over the dimmed window.
 TEST_F(DialogPixels, OpeningComposesTheLayerOverTheBackdrop) {
-  auto* dialog = Open(u"Abrindo", mtInformation, {mbOK});
+  auto dialog = Open(u"Abrindo", mtInformation, {mbOK});
   Host.Advance(0.45);
   const TDialogElements e = dialog->Elements();
   const ui::paint::TBitmap bitmap = Render();
@@ -192,7 +192,7 @@ TEST_F(DialogPixels, OpeningComposesTheLayerOverTheBackdrop) {
 }
 
 TEST_F(DialogPixels, ClosedDialogLeavesTheWindowAsItWas) {
-  auto* dialog = Open(u"Some", mtWarning, {mbOK});
+  auto dialog = Open(u"Some", mtWarning, {mbOK});
   Host.Advance(0.6);
   ClickAt(dialog->Elements().RectBtn1);
   Host.Advance(0.5);
@@ -203,7 +203,7 @@ TEST_F(DialogPixels, ClosedDialogLeavesTheWindowAsItWas) {
 }
 
 TEST_F(DialogPixels, UnknownTypeShowsAnEmptyIconArea) {
-  auto* dialog = Open(u"Sem ícone", static_cast<TMsgDlgType>(9), {mbOK});
+  auto dialog = Open(u"Sem ícone", static_cast<TMsgDlgType>(9), {mbOK});
   Host.Advance(0.6);
   const ui::paint::TBitmap bitmap = Render();
   const ui::TRectF icon = dialog->Elements().LabelIcon->AbsoluteRect();
@@ -218,7 +218,7 @@ TEST_F(DialogPixels, LongMessageStaysInsideItsArea) {
   std::u16string text;
   while (text.size() < 100000) text += u"palavra comprida ";
   text.resize(100000);
-  auto* dialog = Open(text, mtInformation, {mbYes, mbNo});
+  auto dialog = Open(text, mtInformation, {mbYes, mbNo});
   Host.Advance(0.6);
   const TDialogElements e = dialog->Elements();
   const ui::paint::TBitmap bitmap = Render();
@@ -240,7 +240,7 @@ TEST_F(DialogPixels, LongMessageStaysInsideItsArea) {
 
 TEST_F(DialogPixels, BrokenUtf16RendersWhatItCan) {
   const std::u16string broken{u'O', u'l', char16_t(0xD800), u'\u00E1', char16_t(0xDC00), u'!'};
-  auto* dialog = Open(broken, mtWarning, {mbOK});
+  auto dialog = Open(broken, mtWarning, {mbOK});
   Host.Advance(0.6);
   const ui::paint::TBitmap bitmap = Render();
   const TPointF card = dialog->Elements().RectMsg->LocalToAbsolute({0, 0});
@@ -249,4 +249,60 @@ TEST_F(DialogPixels, BrokenUtf16RendersWhatItCan) {
     for (float y = card.Y + 170; y < card.Y + 195; y += 0.5f)
       if (!IsWhite(bitmap.PixelAt(x, y))) ++ink;
   EXPECT_GT(ink, 10);
+}
+
+// In windows smaller than the card, the whole card is drawn scaled down,
+// inside the window: its white, the icon in its accent with its holes, blue
+// buttons with their captions, the message's text, at 1x and 2x.
+TEST_F(DialogPixels, ACardScaledIntoASmallWindowIsDrawnWhole) {
+  struct TRow {
+    float Width, Height, Scale;
+  };
+  const TRow rows[] = {{200, 300, 1}, {200, 300, 2}, {100, 100, 1}, {100, 100, 2}};
+  const IconProbe& probe = kIconProbes[mtConfirmation];
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(std::to_string(row.Width) + " x " + std::to_string(row.Height) + " at " +
+                 std::to_string(row.Scale));
+    Form->SetClientSize(row.Width, row.Height);
+    auto dialog = Open(u"Cabe?", mtConfirmation, {mbYes, mbNo, mbCancel});
+    Host.Advance(0.6);
+    const TDialogElements e = dialog->Elements();
+    const ui::paint::TBitmap bitmap = ui::paint::RenderForm(*Form, row.Scale);
+    auto pixel = [&](const ui::TControl* AControl, TPointF ALocal) {
+      const TPointF p = AControl->LocalToAbsolute(ALocal);
+      return bitmap.PixelAt(p.X, p.Y);
+    };
+    // The point and its neighbours one local unit away.
+    auto solid = [&](const ui::TControl* AControl, TPointF ALocal,
+                     TAlphaColor AExpected) -> ::testing::AssertionResult {
+      for (float dx : {-1.0f, 0.0f, 1.0f})
+        for (float dy : {-1.0f, 0.0f, 1.0f})
+          if (auto r = Near(pixel(AControl, {ALocal.X + dx, ALocal.Y + dy}), AExpected, 3); !r)
+            return r << " at local (" << ALocal.X + dx << ", " << ALocal.Y + dy << ")";
+      return ::testing::AssertionSuccess();
+    };
+
+    const ui::TRectF card = e.RectMsg->AbsoluteRect();
+    EXPECT_TRUE(Near(bitmap.PixelAt(card.Left / 2, row.Height / 2), Over(0xFF000000, 0.7f, kWindowFill), 3));
+    EXPECT_TRUE(solid(e.RectMsg, {30, 20}, 0xFFFFFFFF));
+    EXPECT_TRUE(solid(e.RectMsg, {140, 388}, 0xFFFFFFFF));
+    for (TPointF p : probe.Solid) EXPECT_TRUE(solid(e.LabelIcon, p, ColorConfirmation)) << p.X << "," << p.Y;
+    EXPECT_TRUE(solid(e.LabelIcon, probe.Hole, 0xFFFFFFFF));
+    for (ui::TRectangle* button : Buttons(dialog)) {
+      EXPECT_TRUE(solid(button, {10, 9}, ColorCustom));
+      EXPECT_TRUE(solid(button, {button->Width() - 10, 42}, ColorCustom));
+      int captionInk = 0;  // pale pixels, well away from the blue's red of 0
+      for (float y = 15; y < 35; y += 0.25f)
+        for (float x = 0; x < button->Width(); x += 0.25f)
+          if (Channel(pixel(button, {x, y}), 16) >= 0x80) ++captionInk;
+      EXPECT_GT(captionInk, 20);
+    }
+    int messageInk = 0;
+    for (float y = 0; y < 25; y += 0.25f)
+      for (float x = 0; x < 240; x += 0.25f)
+        if (!IsWhite(pixel(e.LabelMensagem, {x, y}))) ++messageInk;
+    EXPECT_GT(messageInk, 100);
+    ShutdownDialogs();
+    while (!Form->Children().empty()) delete Form->Children().back();
+  }
 }

@@ -64,7 +64,7 @@ TEST_F(TextPixels, CaptionsTooWideWrapInsideTheirButtons) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Width);
-    auto* dialog = Open(u"Botões", mtConfirmation, c.Set);
+    auto dialog = Open(u"Botões", mtConfirmation, c.Set);
     Host.Advance(0.6);
     for (float scale : {1.0f, 2.0f}) {
       const ui::paint::TBitmap bitmap = ui::paint::RenderForm(*Form, scale);
@@ -99,7 +99,7 @@ TEST_F(TextPixels, CaptionsTooWideWrapInsideTheirButtons) {
 // An emoji in a message keeps its own colours (the colour emoji font draws
 // it), while the text around it stays in the message's grey.
 TEST_F(TextPixels, EmojiInAMessageKeepsItsColours) {
-  auto* dialog = Open(u"Vermelho \U0001F7E5 e azul \U0001F7E6", mtInformation, {mbOK});
+  auto dialog = Open(u"Vermelho \U0001F7E5 e azul \U0001F7E6", mtInformation, {mbOK});
   Host.Advance(0.6);
   const ui::TRectF area = dialog->Elements().LabelMensagem->AbsoluteRect();
   for (float scale : {1.0f, 2.0f}) {

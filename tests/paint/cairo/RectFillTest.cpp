@@ -26,6 +26,7 @@ struct TCase {
   TRectF UserClip;     // IntersectClip in local units; empty for none
   bool DeviceClip;     // an integer device clip set before the canvas, as the painter does
   bool Group;          // drawn into a pushed group
+  float UserScale = 1; // canvas Scale after the translation (a scaled control)
 };
 
 constexpr int kWidth = 90, kHeight = 70;
@@ -53,10 +54,12 @@ std::vector<std::uint32_t> Paint(const TCase& ACase, bool AThroughCanvas) {
                                {0, 0, static_cast<float>(kWidth / ACase.Scale),
                                 static_cast<float>(kHeight / ACase.Scale)});
     canvas.Translate(ACase.Dx, ACase.Dy);
+    if (ACase.UserScale != 1) canvas.Scale(ACase.UserScale);
     if (!ACase.UserClip.IsEmpty()) canvas.IntersectClip(ACase.UserClip);
     canvas.FillRect(ACase.Rect, 0, 0, TCorner::All, ACase.Color, ACase.Opacity);
   } else {
     cairo_translate(cr, ACase.Dx, ACase.Dy);
+    cairo_scale(cr, ACase.UserScale, ACase.UserScale);
     const TRectF& c = ACase.UserClip;
     if (!c.IsEmpty()) {
       cairo_rectangle(cr, c.Left, c.Top, c.Right - c.Left, c.Bottom - c.Top);
@@ -108,6 +111,11 @@ TEST(RectFill, MatchesCairosFillByteForByte) {
       {"fractional user clip", A, 1, 0, 0, {0.5f, 0.5f, 80.5f, 60.5f}, 0xFF204060, 0.8f, {3.3f, 2.6f, 70.2f, 50.7f}, false, false},
       {"thinner than a pixel", X, 1, 0, 0, {10.2f, 5.5f, 10.9f, 60.5f}, 0xFF000000, 0.7f, none, false, false},
       {"into a group", A, 1, 0, 0, {0.5f, 0.5f, 80.5f, 60.5f}, 0xFF000000, 0.7f, none, true, true},
+      // Inside a scaled control (a card shrunk into a small window).
+      {"scaled down", X, 1, 8, 18.5f, {0, 0, 280, 400}, 0xFFFFFFFF, 0.8f, none, false, false, 0.21f},
+      {"scaled down 2x", A, 2, 3.3f, 2.1f, {10, 325, 265, 375}, 0xFF007BFF, 1, none, true, false, 0.657f},
+      {"scaled, clipped", A, 1.5, 1, 1, {0.5f, 0.5f, 100.5f, 80.5f}, 0xFF204060, 0.8f, {3, 2, 60, 50}, false, false, 0.5f},
+      {"scaled up", X, 1, 0.25f, 0.5f, {1, 1, 30, 20}, 0xFF3366CC, 1, none, false, false, 2.5f},
   };
   for (const TCase& c : cases) ExpectSameBytes(c);
 
@@ -122,7 +130,8 @@ TEST(RectFill, MatchesCairosFillByteForByte) {
     const TCase c{"random",   i % 2 ? A : X,
                   scales[i % 5], unit() * 4, unit() * 4,
                   {l, t, l + unit() * 50, t + unit() * 40},
-                  static_cast<TAlphaColor>(rng()), unit(), clip, i % 3 == 0, false};
+                  static_cast<TAlphaColor>(rng()), unit(), clip, i % 3 == 0, false,
+                  i % 7 == 3 ? 0.2f + unit() : 1};
     ExpectSameBytes(c);
   }
 }
