@@ -281,6 +281,16 @@ TEST_F(Win32Loop, FirstFrameIsPresentedRightAfterShow) {
   EXPECT_FALSE(leftDirty);
 }
 
+TEST_F(Win32Loop, TheClientAreasPlaceOnTheScreenIsGivenInUnits) {
+  ASSERT_TRUE(SetWindowPos(Window, nullptr, 120, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+  POINT origin{0, 0};
+  ASSERT_TRUE(ClientToScreen(Window, &origin));
+  const float s = Form->Host()->Scale();
+  EXPECT_FLOAT_EQ(Form->Host()->ClientOrigin().X, static_cast<float>(origin.x) / s);
+  EXPECT_FLOAT_EQ(Form->Host()->ClientOrigin().Y, static_cast<float>(origin.y) / s);
+  EXPECT_GT(origin.x, 0);
+}
+
 TEST_F(Win32Loop, CaptionAndSizeGoBothWaysBetweenFormAndWindow) {
   Form->SetCaption(u"Ol\u00E1");
   wchar_t title[16]{};

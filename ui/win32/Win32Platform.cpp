@@ -331,6 +331,11 @@ class TWin32FormHost final : public IFormHost {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   float Scale() const override { return static_cast<float>(FDpi) / kDefaultDpi; }
+  TPointF ClientOrigin() const override {
+    POINT origin{0, 0};
+    if (FWindow) ClientToScreen(FWindow, &origin);
+    return {static_cast<float>(origin.x) / Scale(), static_cast<float>(origin.y) / Scale()};
+  }
 
   // The window moved to a monitor of another scale: take the size Windows
   // suggests (it keeps the window where the user put it, without flipping
