@@ -7,6 +7,8 @@
 #   find_package(TovikDialogs 1.0 REQUIRED)
 #   target_link_libraries(app PRIVATE Lumora::tovik_dialogs Lumora::ui_sdl)
 #
+# (Lumora::ui_win32 on Windows.)
+#
 # Included from demo/CMakeLists.txt; the targets are named, not defined, here.
 include(CMakePackageConfigHelpers)
 
@@ -27,6 +29,10 @@ endif()
 if(TARGET ui_sdl)
   list(APPEND tovik_dialogs_targets ui_sdl)
   list(APPEND tovik_dialogs_headers ui/sdl/SdlPlatform.h)
+endif()
+if(TARGET ui_win32)
+  list(APPEND tovik_dialogs_targets ui_win32)
+  list(APPEND tovik_dialogs_headers ui/win32/Win32Platform.h)
 endif()
 if(TARGET ui_atspi)
   list(APPEND tovik_dialogs_targets ui_atspi)
@@ -89,7 +95,13 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/TovikDialogsConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/TovikDialogsConfigVersion.cmake
   DESTINATION ${TOVIK_DIALOGS_CMAKE_DIR} COMPONENT dialogs)
 
-if(TARGET DemoLumora)
+if(TARGET DemoLumora AND WIN32)
+  # On Windows the program is a folder to unzip and run: the executable and
+  # its readme side by side.
+  install(TARGETS DemoLumora RUNTIME DESTINATION . COMPONENT demo)
+  install(FILES ${PROJECT_SOURCE_DIR}/demo/README-Windows.txt DESTINATION . RENAME README.txt
+    COMPONENT demo)
+elseif(TARGET DemoLumora)
   install(TARGETS DemoLumora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT demo)
   if(UNIX AND NOT APPLE)
     install(FILES ${PROJECT_SOURCE_DIR}/demo/DemoLumora.desktop

@@ -2,7 +2,12 @@
 # of cmake/Install.cmake). Everything takes its version from project().
 #
 #   DemoLumora-<version>-Source.tar.gz   the source tree
-# and per platform, in the blocks below.
+# and per platform, in the blocks below. Windows has its program's ZIP only
+# (cmake/PackageWindows.cmake, made by scripts/build-windows.sh).
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/PackageWindows.cmake)
+  return()
+endif()
 
 set(CPACK_PACKAGE_NAME DemoLumora)
 set(CPACK_PACKAGE_VENDOR "Tovik Sistemas")

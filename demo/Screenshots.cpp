@@ -3,7 +3,7 @@
 // animated PNGs at 60 frames per second of a dialog opening and closing, of
 // a confirmation whose answer opens its follow-up on top, and of a dialog
 // with the whole row of twelve buttons.
-// Usage: demo_screenshots OUTPUT_DIR
+// Usage: demo_screenshots OUTPUT_DIR [--stills]   (--stills: no animations)
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -166,8 +166,9 @@ bool Motion(ui::headless::THeadlessPlatform& APlatform, const std::string& ADir)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+  const bool stillsOnly = argc == 3 && std::string(argv[2]) == "--stills";
+  if (argc != 2 && !stillsOnly) {
+    std::fprintf(stderr, "usage: %s OUTPUT_DIR [--stills]\n", argv[0]);
     return 2;
   }
   const std::string dir = argv[1];
@@ -177,7 +178,7 @@ int main(int argc, char** argv) {
     ui::paint::Install();  // labels size themselves to their text
     ui::Application().CreateForm(Form1);
     Form1->Show();
-    ok = Stills(platform, dir) && Motion(platform, dir);
+    ok = Stills(platform, dir) && (stillsOnly || Motion(platform, dir));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "demo_screenshots: %s\n", e.what());
     ok = false;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the demo need.
 # Idempotent: does nothing when everything is already there.
+#   scripts/install-deps.sh                  # everything
+#   scripts/install-deps.sh --windows-build  # only what building for Windows needs
 set -euo pipefail
 
 PACKAGES=(
@@ -12,7 +14,20 @@ PACKAGES=(
   binutils-mingw-w64-i686 valgrind procps
   dbus-daemon libglib2.0-bin at-spi2-core python3-pyatspi gsettings-desktop-schemas
   doxygen dpkg-dev file zlib1g-dev
+  # The Windows build: the cross compilers (32-bit x86, the shipped program;
+  # 64-bit for the Windows tests where the kernel runs no 32-bit code), zlib
+  # for them (the screenshot program's animations), GoogleTest's sources to
+  # build for them, and Wine with Mesa's OpenGL (Direct2D draws through it
+  # under Wine) and the font libraries, for both architectures.
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev googletest
+  wine wine64 wine32:i386
+  libgl1 libgl1-mesa-dri libglx-mesa0 libfreetype6 libfontconfig1
+  libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libfreetype6:i386 libfontconfig1:i386
 )
+
+if [ "${1:-}" = --windows-build ]; then
+  PACKAGES=(cmake make g++-mingw-w64-i686 binutils-mingw-w64-i686)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -30,5 +45,9 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# The :i386 packages (32-bit Wine) need the architecture enabled first.
+if [[ " ${missing[*]}" == *":i386"* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
 $SUDO apt-get update -o DPkg::Lock::Timeout=600
 $SUDO apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"

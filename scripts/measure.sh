@@ -12,8 +12,12 @@
 # window; it must be alive, answer a final scenario correctly (pixel check)
 # and have grown its resident memory by less than 1 MiB.
 #
-#   scripts/measure.sh [BUILD-DIR] [RUNS] [CLICKS]
-#     BUILD-DIR  default build-perf (configured Release here if it is new)
+#   scripts/measure.sh [--wine] [BUILD-DIR] [RUNS] [CLICKS]
+#     --wine     the Windows build under Wine (its own prefix in BUILD-DIR);
+#                idle CPU is also given for Wine's own processes (its
+#                server and desktop), which serve the program
+#     BUILD-DIR  default build-perf, or build-win-perf with --wine
+#                (configured Release here if it is new)
 #     RUNS       default 5
 #     CLICKS     default 2000; 0 skips the endurance run
 #   LUMORA_MEASURE_A11Y=1 scripts/measure.sh ...
@@ -36,21 +40,43 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 side_by_side=0
+wine=""
 if [ "${1:-}" = --side-by-side ]; then
   side_by_side=1
   shift
+elif [ "${1:-}" = --wine ]; then
+  wine=1
+  shift
 fi
 if [ "${LUMORA_MEASURE_A11Y:-0}" != 0 ] && [ -z "${LUMORA_MEASURE_SESSION:-}" ]; then
+  [ -z "$wine" ] || { echo "measure.sh: LUMORA_MEASURE_A11Y is for the Linux build" >&2; exit 2; }
   private="$(mktemp -d)"
   chmod 700 "$private"
   exec env LUMORA_MEASURE_SESSION="$private" GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$private" XDG_RUNTIME_DIR="$private" \
     dbus-run-session -- bash "$0" "$@"
 fi
-build="$(realpath -m "${1:-$root/build-perf}")"
+default_build="$root/build-perf"
+[ -n "$wine" ] && default_build="$root/build-win-perf"
+build="$(realpath -m "${1:-$default_build}")"
 runs="${2:-5}"
 clicks="${3:-2000}"
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
+launch=()
+exe=""
+burst_wait=5
+settle=1  # seconds between the first frame and the idle measurement
+if [ -n "$wine" ]; then
+  source "$root/scripts/wine-common.sh"
+  arch="$(lumora_wine_test_arch)"
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUMORA_TESTS=OFF \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$arch-w64-mingw32.cmake" >/dev/null
+  fi
+  exe=".exe"
+  burst_wait=30
+  settle=3  # Direct3D under Wine finishes its start-up work after the first frame
+  export DEMO_WAIT=30
+elif [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 targets=(DemoLumora DemoLumoraProbe)
@@ -62,6 +88,18 @@ done
 source "$root/scripts/xvfb-common.sh"
 source "$root/scripts/demo-driver.sh"
 lumora_start_xvfb || { echo "could not start Xvfb" >&2; exit 1; }
+if [ -n "$wine" ]; then
+  prefix="$build/wine-measure"
+  lumora_wine_prefix "$prefix" "$(lumora_pe_arch "$build/demo/DemoLumora.exe")" 96
+  lumora_on_exit "lumora_wineserver -k"
+  launch=("$WINELOADER")
+  export DEMO_CLOSE_KEYS=alt+F4
+  # Wine's server for this prefix lives for the whole measurement, as it
+  # would on a desktop where Wine runs: a launch is the program's.
+  lumora_wineserver -p
+fi
+probe="$build/demo/DemoLumoraProbe$exe"
+shipped="$build/demo/DemoLumora$exe"
 # One client holds the server for the whole run, so that no program of
 # ours is ever its first or last client.
 xprop -root -spy >/dev/null 2>&1 &
@@ -90,28 +128,44 @@ registered_apps() {
 }
 
 # CPU time of every thread of a process, in nanoseconds (scheduler clock).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+# (%.0f: mawk's %d stops at 2^31, 2.1 s of CPU)
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
+# CPU of Wine's own processes for this prefix (server, desktop), which do
+# work on the program's behalf; 0 without Wine.
+wine_cpu_ns() {
+  [ -n "$wine" ] || { echo 0; return; }
+  local p total=0
+  for p in $(grep -lzx "WINEPREFIX=$prefix" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3); do
+    [ "$p" = "$DEMO_PID" ] && continue
+    total=$((total + $(cpu_ns "$p")))
+  done
+  echo "$total"
+}
 rss_kib() { awk '/^VmRSS/ { print $2 }' /proc/"$1"/status; }
 hwm_kib() { awk '/^VmHWM/ { print $2 }' /proc/"$1"/status; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-# Lines "frame T RUNNING" so far; wait_frames FILE N: until N animated
-# bursts have ended (a frame with RUNNING 0 after one with 1), up to 5 s.
+# Lines "frame T RUNNING" so far (a Windows program ends them with CR LF);
+# wait_bursts FILE N: until N animated bursts have ended (a frame with
+# RUNNING 0 after one with 1), up to 5 s (30 s under Wine, where Direct2D
+# draws through OpenGL on a software rasteriser and frames come slowly).
 bursts_ended() {
-  awk '$1 == "frame" { if ($3 == 1) a = 1; else if (a) { n++; a = 0 } } END { print n + 0 }' "$1"
+  awk '{ sub(/\r$/, "") } $1 == "frame" { if ($3 == 1) a = 1; else if (a) { n++; a = 0 } } END { print n + 0 }' "$1"
 }
 wait_bursts() {
   local i
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < burst_wait * 20; i++)); do
     [ "$(bursts_ended "$1")" -ge "$2" ] && return 0
     sleep 0.05
   done
-  echo "timed out waiting for animation $2 to end" >&2
+  echo "timed out waiting for animation $2 to end; frames so far:" >&2
+  cat "$1" >&2
   return 1
 }
 # burst_stats FILE N: frames and largest gap (ms) of the N-th animated
 # burst, from the frame that started it to the one that ended it.
 burst_stats() {
   awk -v want="$2" '
+    { sub(/\r$/, "") }
     $1 != "frame" { next }
     $3 == 1 && !a { a = 1; n++; if (n == want) { c = 1; g = 0; last = $2 } ; next }
     a && n == want { c++; if ($2 - last > g) g = $2 - last; last = $2 }
@@ -200,7 +254,7 @@ for ((run = 1; run <= runs; run++)); do
   out="$work/run$run.out"
   err="$work/run$run.err"
   # The shell notes the time, then becomes the probe.
-  bash -c 'date +%s%N; exec "$0"' "$build/demo/DemoLumoraProbe" >"$out" 2>"$err" &
+  bash -c 'date +%s%N; exec "$@"' _ "${launch[@]}" "$probe" >"$out" 2>"$err" &
   DEMO_PID=$!
   lumora_on_exit demo_kill
   for ((i = 0; i < 200; i++)); do
@@ -208,7 +262,7 @@ for ((run = 1; run <= runs; run++)); do
     sleep 0.05
   done
   start=$(head -n 1 "$out")
-  read -r first cpu_first main_ns < <(awk '/^first-frame/ { print $2, $4, $6 }' "$out")
+  read -r first cpu_first main_ns < <(awk '{ sub(/\r$/, "") } /^first-frame/ { print $2, $4, $6 }' "$out")
   [ -n "$first" ] || { echo "the probe reported no frame" >&2; exit 1; }
   DEMO_WID=""
   for ((i = 0; i < 100; i++)); do
@@ -216,12 +270,14 @@ for ((run = 1; run <= runs; run++)); do
     [ -n "$DEMO_WID" ] && break
     sleep 0.05
   done
+  if [ -n "$wine" ]; then demo_locate_client || { echo "no client area found" >&2; exit 1; }; fi
   demo_park_pointer
   demo_wait demo_main_window_shown || { echo "main window not shown" >&2; exit 1; }
-  sleep 1
+  sleep "$settle"
 
-  c0=$(cpu_ns "$DEMO_PID"); sleep 5; c1=$(cpu_ns "$DEMO_PID")
+  c0=$(cpu_ns "$DEMO_PID"); w0=$(wine_cpu_ns); sleep 5; c1=$(cpu_ns "$DEMO_PID"); w1=$(wine_cpu_ns)
   idle_main=$((c1 - c0))
+  wine_idle_main=$((w1 - w0))
 
   # Opening: from just before the click until its last frame.
   c0=$(cpu_ns "$DEMO_PID")
@@ -233,8 +289,9 @@ for ((run = 1; run <= runs; run++)); do
   demo_wait demo_dialog_shown FFC107 || echo "warning: dialog not seen" >&2
   sleep 0.5
 
-  c0=$(cpu_ns "$DEMO_PID"); sleep 5; c1=$(cpu_ns "$DEMO_PID")
+  c0=$(cpu_ns "$DEMO_PID"); w0=$(wine_cpu_ns); sleep 5; c1=$(cpu_ns "$DEMO_PID"); w1=$(wine_cpu_ns)
   idle_dialog=$((c1 - c0))
+  wine_idle_dialog=$((w1 - w0))
 
   c0=$(cpu_ns "$DEMO_PID")
   demo_click_dialog 0 1
@@ -250,10 +307,10 @@ for ((run = 1; run <= runs; run++)); do
 
   awk -v s="$start" -v f="$first" -v m="$main_ns" -v cf="$cpu_first" -v h="$hwm" \
       -v im="$idle_main" -v id="$idle_dialog" -v o="$opening" -v c="$closing" -v n="$frames" -v g="$gap" \
-      -v run="$run" 'BEGIN {
-    printf "run %d: first frame %.1f ms after launch (%.1f ms after main, CPU %.1f ms), peak RSS %d KiB, ", run, (f - s) / 1e6, (f - m) / 1e6, cf / 1e3, h
+      -v run="$run" -v wm="${wine_idle_main:-0}" -v wd="${wine_idle_dialog:-0}" 'BEGIN {
+    printf "run %d: first frame %.1f ms after launch (%.1f ms after main, CPU %s ms), peak RSS %d KiB, ", run, (f - s) / 1e6, (f - m) / 1e6, cf < 0 ? "n/a" : sprintf("%.1f", cf / 1e3), h
     printf "idle %.2f / %.2f ms per 5 s (main / dialog), opening %.1f ms CPU in %d frames (largest gap %.1f ms), closing %.1f ms CPU\n", im / 1e6, id / 1e6, o / 1e6, n, g, c / 1e6
-    printf "%.1f %.1f %.1f %d %.2f %.2f %.1f %d %.1f %.1f\n", (f - s) / 1e6, (f - m) / 1e6, cf / 1e3, h, im / 1e6, id / 1e6, o / 1e6, n, g, c / 1e6 > "/dev/stderr"
+    printf "%.1f %.1f %.1f %d %.2f %.2f %.1f %d %.1f %.1f %.2f %.2f\n", (f - s) / 1e6, (f - m) / 1e6, cf / 1e3, h, im / 1e6, id / 1e6, o / 1e6, n, g, c / 1e6, wm / 1e6, wd / 1e6 > "/dev/stderr"
   }' 2>>"$work/results"
 done
 
@@ -265,6 +322,10 @@ echo "  peak resident memory:           $(col 4) KiB"
 echo "  CPU for one opening (0.5 s):    $(col 7) ms; for its closing: $(col 10) ms"
 echo "  CPU over 5 s idle:              $(col 5) ms with the main window, $(col 6) ms with a dialog open"
 echo "  frames during the opening:      $(col 8), largest gap $(col 9) ms"
+if [ -n "$wine" ]; then
+  echo "  (Wine $(lumora_wine --version 2>/dev/null), $(lumora_pe_arch "$probe") build; CPU until the first frame is not read there)"
+  echo "  Wine's server and desktop over 5 s idle: $(col 11) ms with the main window, $(col 12) ms with a dialog open"
+fi
 
 [ "$clicks" -gt 0 ] || exit 0
 
@@ -272,7 +333,8 @@ echo "  frames during the opening:      $(col 8), largest gap $(col 9) ms"
 # xdotool process per batch, a short pause after each click so that most
 # land while something animates).
 echo
-demo_start "$build/demo/DemoLumora"
+demo_start "${launch[@]}" "$shipped"
+if [ -n "$wine" ]; then demo_locate_client || { echo "no client area found" >&2; exit 1; }; fi
 demo_park_pointer
 demo_wait demo_main_window_shown || { echo "main window not shown" >&2; exit 1; }
 # Warm: one dialog of each kind seen before the baseline is taken.
@@ -287,7 +349,7 @@ t0=$(date +%s)
 while [ "$done_clicks" -lt "$clicks" ]; do
   batch=()
   for ((i = 0; i < 50 && done_clicks < clicks; i++, done_clicks++)); do
-    batch+=(mousemove --window "$DEMO_WID" $((RANDOM % 343)) $((RANDOM % 552)) click 1 sleep 0.0$((RANDOM % 10)))
+    batch+=(mousemove --window "$DEMO_WID" $((DEMO_LEFT + RANDOM % 343)) $((DEMO_TOP + RANDOM % 552)) click 1 sleep 0.0$((RANDOM % 10)))
   done
   xdotool "${batch[@]}"
   kill -0 "$DEMO_PID" 2>/dev/null || { echo "endurance: DemoLumora died after $done_clicks clicks" >&2; exit 1; }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole test run: installs what is missing, then builds and runs every
 # test twice (plain with warnings as errors, then under AddressSanitizer and
-# UndefinedBehaviorSanitizer with LeakSanitizer on), then fuzzes the SVG
-# path parser for a bounded time. Fails on any failure or sanitizer report.
+# UndefinedBehaviorSanitizer with LeakSanitizer on), builds the Windows
+# program and runs the Windows tests under Wine, then fuzzes the SVG path
+# parser for a bounded time. Fails on any failure or sanitizer report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
@@ -20,6 +21,25 @@ run_suite() {
 
 echo "== plain build and tests"
 run_suite build/ci
+
+echo "== Windows: the shipped program (32-bit x86) and its ZIP"
+exe="$(bash scripts/build-windows.sh build/ci-windows | tail -n 1)"
+bash tests/demo/windows-program-test.sh "$exe"
+zip_entries="$(cd build/ci-windows/package && cmake -E tar tf DemoLumora-1.0.0-win32.zip)"
+for entry in DemoLumora-1.0.0-win32/DemoLumora.exe DemoLumora-1.0.0-win32/README.txt; do
+  grep -qx "$entry" <<<"$zip_entries" || { echo "the ZIP lacks $entry"; exit 1; }
+done
+
+echo "== Windows: the tests under Wine"
+source scripts/wine-common.sh
+wine_arch="$(lumora_wine_test_arch)"
+if [ "$wine_arch" != i686 ]; then
+  # A kernel started without IA-32 emulation runs no 32-bit program, Wine's
+  # included: the same sources are tested as a 64-bit build there.
+  echo "note: this machine runs no 32-bit programs; the Windows tests run as a 64-bit build"
+fi
+run_suite "build/ci-win-$wine_arch" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/$wine_arch-w64-mingw32.cmake"
 
 echo "== sanitizer build and tests"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"

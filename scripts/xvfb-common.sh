@@ -1,4 +1,5 @@
-# Source-able helper: starts a private Xvfb on a free display number.
+# Source-able helper: starts a private Xvfb on a free display number
+# (screen 1280x1024x24, or LUMORA_XVFB_SCREEN).
 #
 #   source scripts/xvfb-common.sh
 #   lumora_start_xvfb || exit 77      # exports DISPLAY, stops Xvfb on exit
@@ -40,7 +41,7 @@ lumora_start_xvfb() {
   last=$((n + 200))
   for ((; n < last; n++)); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${LUMORA_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
     LUMORA_XVFB_PID=$!
     # Ready once its socket is there; another process may have taken the
     # number between the check and the start, then Xvfb exits: try the next.

@@ -1,28 +1,8 @@
-# Cross-compiling for 32-bit x86 Windows with Debian's mingw-w64
-# (packages g++-mingw-w64-i686 and binutils-mingw-w64-i686):
+# Cross-compiling for 32-bit x86 Windows, the platform the program ships
+# for, with Debian's mingw-w64 (packages g++-mingw-w64-i686 and
+# binutils-mingw-w64-i686):
 #
 #   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-w64-mingw32.cmake
-#
-# The POSIX thread model gives std::thread and std::mutex; everything is
-# linked statically, so the programs need only Windows' own DLLs.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86)
-
 set(LUMORA_MINGW_PREFIX i686-w64-mingw32)
-find_program(CMAKE_C_COMPILER NAMES ${LUMORA_MINGW_PREFIX}-gcc-posix ${LUMORA_MINGW_PREFIX}-gcc REQUIRED)
-find_program(CMAKE_CXX_COMPILER NAMES ${LUMORA_MINGW_PREFIX}-g++-posix ${LUMORA_MINGW_PREFIX}-g++ REQUIRED)
-find_program(CMAKE_RC_COMPILER NAMES ${LUMORA_MINGW_PREFIX}-windres REQUIRED)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${LUMORA_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# Windows programs run here under Wine: ctest starts each test through it.
-find_program(LUMORA_WINE NAMES wine)
-if(LUMORA_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${LUMORA_WINE})
-endif()
+set(CMAKE_SYSTEM_PROCESSOR x86)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         CurveCase{TI::Quadratic, TA::In, 0.5, 0.25}, CurveCase{TI::Quadratic, TA::Out, 0.5, 0.75},
         CurveCase{TI::Cubic, TA::InOut, 0.25, 0.0625}, CurveCase{TI::Cubic, TA::InOut, 0.75, 0.9375},
         CurveCase{TI::Quartic, TA::In, 0.5, 0.0625}, CurveCase{TI::Quintic, TA::In, 0.5, 0.03125},
-        CurveCase{TI::Sinusoidal, TA::Out, 0.5, std::sin(M_PI / 4)},
+        CurveCase{TI::Sinusoidal, TA::Out, 0.5, std::sqrt(0.5)},
         CurveCase{TI::Back, TA::In, 1, 1}, CurveCase{TI::Elastic, TA::Out, 1, 1},
         CurveCase{TI::Bounce, TA::Out, 1, 1}, CurveCase{TI::Bounce, TA::In, 0, 0},
         // Out of range times clamp.

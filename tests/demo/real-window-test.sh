@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
 # DemoLumora in a real window: starts it on a private Xvfb, drives it with
 # xdotool as a user would, and checks the captured pixels of every scenario.
-#   tests/demo/real-window-test.sh DEMOLUMORA [CAPTURE_DIR]
-# Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+#   tests/demo/real-window-test.sh [--wine PREFIX [--dpi N]] DEMOLUMORA [CAPTURE_DIR]
+# With --wine, DEMOLUMORA is the Windows build, run under Wine in PREFIX
+# (made on first use) at N dots per inch (default 96): the same checks at
+# the scale that gives, plus the client area's size in pixels and, at 2x,
+# the card's crisp edges.
+# Exits 77 (skipped) when Xvfb, xdotool, ImageMagick or Wine is missing.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+wine_prefix=""
+dpi=96
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --wine) wine_prefix="$2"; shift 2 ;;
+    --dpi) dpi="$2"; shift 2 ;;
+    *) break ;;
+  esac
+done
 demo="$1"
 export DEMO_SHOT_DIR="${2:-$(mktemp -d)}"
 mkdir -p "$DEMO_SHOT_DIR"
@@ -14,10 +27,38 @@ for tool in Xvfb xdotool import convert; do
 done
 source "$root/scripts/xvfb-common.sh"
 source "$root/scripts/demo-driver.sh"
+launch=("$demo")
+if [ -n "$wine_prefix" ]; then
+  source "$root/scripts/wine-common.sh"
+  arch="$(lumora_pe_arch "$demo")"
+  [ -x "$(lumora_wine_loader "$arch")" ] || { echo "skipped: no Wine for $arch programs"; exit 77; }
+  lumora_wine_prefix "$wine_prefix" "$arch" "$dpi" || exit 1
+  launch=("$WINELOADER" "$demo")
+  # Room for the window at 2x (a 686 x 1104 client area and its frame).
+  export LUMORA_XVFB_SCREEN=1600x1400x24
+  export DEMO_SCALE=$((dpi / 96)) DEMO_CLOSE_KEYS=alt+F4
+  # Direct2D under Wine draws through OpenGL on a software rasteriser: the
+  # first frame waits seconds for its device, and on a busy machine every
+  # frame takes a good part of a second.
+  export DEMO_WAIT="${DEMO_WAIT:-30}"
+fi
+if [ -n "$wine_prefix" ]; then
+  lumora_on_exit lumora_wineserver\ -k
+  # Without a display the window cannot be made: one clear line, status 1.
+  echo "-- a start-up failure (no display): one message, exit status 1"
+  startup_err="$(env -u DISPLAY "${launch[@]}" 2>&1 >/dev/null)"
+  startup_rc=$?
+  if [ "$startup_rc" -ne 1 ] || [ "$(grep -c . <<<"$startup_err")" -ne 1 ] ||
+     ! grep -q '^DemoLumora: ' <<<"$startup_err"; then
+    echo "FAILED: start-up failure gave status $startup_rc and: $startup_err"
+    exit 1
+  fi
+  echo "   $startup_err"
+fi
 lumora_start_xvfb || { echo "skipped: no Xvfb could be started"; exit 77; }
 
 failures=0
-step() { echo "-- $*"; }
+step() { echo "-- $* (at ${SECONDS} s)"; }
 fail() {
   failures=$((failures + 1))
   local keep="$DEMO_SHOT_DIR/failure-$failures.png"
@@ -40,12 +81,39 @@ dim_stays_single() {
   done
 }
 
-demo_start "$demo" || exit 1
+demo_start "${launch[@]}" || exit 1
 demo_focus
+if [ -n "$wine_prefix" ]; then
+  # Wine draws the window's frame: the client area starts where the first
+  # strip's pixels do, and spans 343 x 552 units at the scale the DPI gives.
+  step "client area: 343 x 552 units at $DEMO_SCALE device pixels per unit"
+  # Direct2D's first frame under Wine waits for its OpenGL device (shaders
+  # compiled on the processor by Mesa's llvmpipe): seconds on a busy machine.
+  DEMO_WAIT=30 demo_locate_client || { fail "no strip pixels in the window"; exit 1; }
+  [ "$DEMO_CLIENT_WIDTH" -eq $((343 * DEMO_SCALE)) ] ||
+    fail "client area $DEMO_CLIENT_WIDTH pixels wide, not $((343 * DEMO_SCALE))"
+  [ "$DEMO_STRIPS_HEIGHT" -eq $((130 * DEMO_SCALE)) ] ||
+    fail "strips $DEMO_STRIPS_HEIGHT pixels high, not $((130 * DEMO_SCALE))"
+  # Below the strips the bare background runs down to the client's end: a
+  # column one unit wide, 422 units high.
+  below=$(($(demo_count EDF0F0 5 130 1 422) / DEMO_SCALE))
+  [ "$below" -eq $((422 * DEMO_SCALE)) ] ||
+    fail "client area $((DEMO_STRIPS_HEIGHT + below)) pixels high, not $((552 * DEMO_SCALE))"
+fi
 demo_park_pointer
 
 step "main window: strips, background, five tinted buttons in order"
 expect "main window" demo_main_window_shown
+
+step "the banner's text is drawn at the window's scale"
+read -r -a at < <(demo_at 0 0)
+read -r ink_w ink_h < <(convert "$DEMO_SHOT" -crop "$((343 * DEMO_SCALE))x$((50 * DEMO_SCALE))+${at[0]}+${at[1]}" \
+  +repage -alpha off -fuzz 12% -transparent '#DEFDEA' -alpha extract -negate -trim -format '%w %h' info:)
+# "Tovik Sistemas - 2025" at size 30: about 295 x 22 units of ink, whatever the font's details.
+if [ "$ink_w" -lt $((265 * DEMO_SCALE)) ] || [ "$ink_w" -gt $((330 * DEMO_SCALE)) ] ||
+   [ "$ink_h" -lt $((18 * DEMO_SCALE)) ] || [ "$ink_h" -gt $((27 * DEMO_SCALE)) ]; then
+  fail "banner text ink is $ink_w x $ink_h pixels at scale $DEMO_SCALE"
+fi
 
 step "the three notices open with their icon colour and close on OK"
 accents=(FFC107 DC3545 17A2B8)
@@ -105,37 +173,56 @@ demo_click_dialog 0 1
 demo_park_pointer
 expect "Warning gone again" demo_main_window_shown
 
-step "a window made smaller than the card while the dialog opens: the card shrinks to fit and answers"
-# At 200 x 250 the card is scaled by (250 - 16) / 400 = 0.585: 163.8 x 234
-# from (18.1, 8); its OK button from (23.9, 198.1) to (173.1, 227.4), the
-# icon band's square from (67.8, 31.4) to (132.2, 95.8).
-demo_click_main 0
-xdotool windowsize "$DEMO_WID" 200 250
-demo_park_small() { xdotool mousemove --window "$DEMO_WID" 195 245; }
-demo_park_small
-small_dialog_shown() {
-  demo_pixels_are 100 20 FFFFFF  100 180 FFFFFF  30 212 007BFF  165 222 007BFF || return 1
-  [ "$(demo_count FFC107 68 32 64 64)" -ge 300 ] || return 1
-  # Dimmed around the card: nothing of the window shows at full brightness.
-  local p
-  for p in "5 125" "195 125" "100 3" "100 246"; do
-    set -- $p
-    [ $((16#$(demo_pixel "$1" "$2" | cut -c1-2))) -lt 112 ] || return 1
-  done
-}
-expect "small window: the whole card, its OK and its amber icon inside, the window dimmed" small_dialog_shown
-demo_click 40 212
-demo_park_small
-expect "small window: OK closes the dialog" demo_pixel_is 100 20 479EE4
-xdotool windowsize "$DEMO_WID" 343 552
-demo_park_pointer
-expect "back at its own size: the main window as it was" demo_main_window_shown
-demo_click_main 0
-demo_park_pointer
-expect "back at its own size: the dialog at its own size" demo_dialog_shown FFC107
-demo_click_dialog 0 1
-demo_park_pointer
-expect "back at its own size: OK closes it" demo_main_window_shown
+if [ "$DEMO_SCALE" -eq 2 ]; then
+  step "at 2x the card's edges fall on whole pixels: crisp"
+  demo_click_main 0
+  demo_park_pointer
+  expect "Warning at 2x" demo_dialog_shown FFC107
+  # The card spans x 31.5 to 311.5 units: pixels 63 to 622.
+  { demo_pixel_is 31 300 474848 && demo_pixel_is 31.5 300 FFFFFF 0 &&
+    demo_pixel_is 311 300 FFFFFF 0 && demo_pixel_is 311.5 300 474848; } ||
+    fail "the card's edges are not crisp at 2x"
+  demo_click_dialog 0 1
+  demo_park_pointer
+  expect "Warning gone at 2x" demo_main_window_shown
+fi
+
+# Under Wine the windows here are unmanaged (no window manager) and
+# xdotool sizes the X window, not the Windows one: a smaller window is tried
+# on Linux only; the Win32 host's sizing is tested in tests/win32.
+if [ -z "$wine_prefix" ]; then
+  step "a window made smaller than the card while the dialog opens: the card shrinks to fit and answers"
+  # At 200 x 250 the card is scaled by (250 - 16) / 400 = 0.585: 163.8 x 234
+  # from (18.1, 8); its OK button from (23.9, 198.1) to (173.1, 227.4), the
+  # icon band's square from (67.8, 31.4) to (132.2, 95.8).
+  demo_click_main 0
+  xdotool windowsize "$DEMO_WID" 200 250
+  demo_park_small() { xdotool mousemove --window "$DEMO_WID" 195 245; }
+  demo_park_small
+  small_dialog_shown() {
+    demo_pixels_are 100 20 FFFFFF  100 180 FFFFFF  30 212 007BFF  165 222 007BFF || return 1
+    [ "$(demo_count FFC107 68 32 64 64)" -ge 300 ] || return 1
+    # Dimmed around the card: nothing of the window shows at full brightness.
+    local p
+    for p in "5 125" "195 125" "100 3" "100 246"; do
+      set -- $p
+      [ $((16#$(demo_pixel "$1" "$2" | cut -c1-2))) -lt 112 ] || return 1
+    done
+  }
+  expect "small window: the whole card, its OK and its amber icon inside, the window dimmed" small_dialog_shown
+  demo_click 40 212
+  demo_park_small
+  expect "small window: OK closes the dialog" demo_pixel_is 100 20 479EE4
+  xdotool windowsize "$DEMO_WID" 343 552
+  demo_park_pointer
+  expect "back at its own size: the main window as it was" demo_main_window_shown
+  demo_click_main 0
+  demo_park_pointer
+  expect "back at its own size: the dialog at its own size" demo_dialog_shown FFC107
+  demo_click_dialog 0 1
+  demo_park_pointer
+  expect "back at its own size: OK closes it" demo_main_window_shown
+fi
 
 step "the program ends cleanly when asked"
 demo_stop

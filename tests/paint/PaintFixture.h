@@ -76,6 +76,30 @@ class PaintFixture : public ::testing::Test {
     return r;
   }
 
+  // Whether the painter's rasteriser blends a pixel an edge crosses into
+  // the background (Cairo and Direct2D do; Direct2D under Wine samples pixel
+  // centres and fills or skips it). Probed once, on a rectangle whose left
+  // edge halves a pixel.
+  bool EdgesAreAntialiased() {
+    static const bool antialiased = [this] {
+      auto* probe = AddRect(Form, 0.5f, 0, 2, 2, ui::TAlphaColors::Black);
+      const ui::TAlphaColor edge = ui::paint::RenderForm(*Form).Pixel(0, 0);
+      delete probe;
+      return edge != ui::TAlphaColors::Black && edge != kFormFill;
+    }();
+    return antialiased;
+  }
+  // A pixel an edge crosses: the blend of the colours inside and outside
+  // where edges are antialiased, one of the two where they are not.
+  ::testing::AssertionResult EdgeNear(ui::TAlphaColor AActual, ui::TAlphaColor ABlend,
+                                      ui::TAlphaColor AInside, ui::TAlphaColor AOutside,
+                                      int ATolerance) {
+    if (EdgesAreAntialiased()) return ColorNear(AActual, ABlend, ATolerance);
+    if (AActual == AInside || AActual == AOutside) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel " << Hex(AActual) << ", expected " << Hex(AInside)
+                                         << " or " << Hex(AOutside) << " (edges not antialiased)";
+  }
+
   ui::headless::THeadlessPlatform Platform;
   ui::TForm* Form = nullptr;
 };

@@ -184,7 +184,8 @@ TEST_F(PathPaint, RepaintsFollowColourPositionAndSizeChanges) {
   auto image = paint::RenderForm(*Form);
   EXPECT_EQ(image.Pixel(40, 40), kFormFill);
   EXPECT_EQ(image.Pixel(100, 40), 0xFF0000FF);
-  EXPECT_TRUE(ColorNear(image.Pixel(80, 40), 0xFF7678F8, 4)) << "half a pixel covered";
+  EXPECT_TRUE(EdgeNear(image.Pixel(80, 40), 0xFF7678F8, 0xFF0000FF, kFormFill, 4))
+      << "half a pixel covered";
   path->SetSize(10, 10);
   image = paint::RenderForm(*Form);
   EXPECT_EQ(image.Pixel(100, 40), kFormFill);

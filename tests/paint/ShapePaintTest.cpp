@@ -1,3 +1,5 @@
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "tests/paint/PaintFixture.h"
@@ -199,4 +201,51 @@ TEST_F(ShapePaint, SavesPng) {
   EXPECT_EQ(magic[2], 'N');
   EXPECT_EQ(magic[3], 'G');
   EXPECT_FALSE(paint::TBitmap{}.SavePng(path));
+}
+
+// A layer over the whole form with the window beneath it, as a dialog's
+// backdrop and card lie over their window: every repaint shows the window
+// as it is now, whether the change lies beneath the layer, in it, is the
+// form's fill, or is the layer going away; also when only the changed area
+// is repainted into the last frame, as a window is.
+TEST_F(ShapePaint, WhatLiesBeneathACoveringLayerShowsAsItIsNow) {
+  constexpr TAlphaColor kGreen = 0xFF20A040;
+  auto* under = AddRect(Form, 10, 10, 50, 50, kRed);
+  auto* layer = AddRect(Form, 0, 0, 200, 150, 0x80000000);
+  auto* card = AddRect(layer, 100, 10, 50, 50, kBlue);
+  // Black at 128/255 over a colour.
+  const auto dimmed = [](TAlphaColor AColor) {
+    auto channel = [&](int AShift) {
+      return static_cast<TAlphaColor>(std::lround(((AColor >> AShift) & 0xFF) * (127.0 / 255)))
+             << AShift;
+    };
+    return 0xFF000000u | channel(16) | channel(8) | channel(0);
+  };
+  std::vector<std::uint32_t> frame(200 * 150);
+  const auto repaint = [&] {
+    const TRectF dirty = Form->TakeDirtyRect();
+    paint::PaintForm(*Form, frame.data(), 200, 150, 200 * 4, 1, &dirty);
+  };
+  const auto shows = [&](TAlphaColor AUnder, TAlphaColor ACard, TAlphaColor AFill) {
+    paint::TBitmap shown{200, 150, 1, frame};
+    EXPECT_TRUE(ColorNear(shown.Pixel(30, 30), AUnder, 2));
+    EXPECT_TRUE(ColorNear(shown.Pixel(120, 30), ACard, 0));
+    EXPECT_TRUE(ColorNear(shown.Pixel(180, 120), AFill, 2));
+    const paint::TBitmap whole = paint::RenderForm(*Form);
+    EXPECT_EQ(whole.Pixels, shown.Pixels) << "a whole frame shows the same";
+  };
+  repaint();
+  shows(dimmed(kRed), kBlue, dimmed(kFormFill));
+  card->SetFillColor(kGreen);
+  repaint();
+  shows(dimmed(kRed), kGreen, dimmed(kFormFill));
+  under->SetFillColor(kBlue);
+  repaint();
+  shows(dimmed(kBlue), kGreen, dimmed(kFormFill));
+  Form->SetFill(TAlphaColors::White);
+  repaint();
+  shows(dimmed(kBlue), kGreen, dimmed(TAlphaColors::White));
+  delete layer;
+  repaint();
+  shows(kBlue, TAlphaColors::White, TAlphaColors::White);
 }

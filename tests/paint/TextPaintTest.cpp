@@ -4,8 +4,13 @@
 #include "tests/paint/PaintFixture.h"
 #include "ui/core/PlatformServices.h"
 #include "ui/core/Style.h"
+#include "ui/core/Utf.h"
+// The painter's own text engine, for its count of cached layouts.
+#ifdef _WIN32
+#include "ui/direct2d/TextEngine.h"
+#else
 #include "ui/cairo/TextEngine.h"
-#include "ui/cairo/Utf.h"
+#endif
 
 using namespace ui;
 using painttest::kFormFill;
@@ -161,11 +166,20 @@ TEST_F(TextPaint, WrappedCaptionsBreakAtSpacesWithoutHyphens) {
   for (const std::u16string_view text : {u"Sim Para Todos", u"N\u00E3o Para Todos", u"Cancelar",
                                          u"Novamente", u"Sim", u"OK"}) {
     for (const float width : {255.0f, 125.0f, 260.0f / 3 - 5, 60.0f, 260.0f / 12 - 5}) {
-      SCOPED_TRACE(testing::Message() << paint::Utf16ToUtf8(text) << " at " << width);
+      SCOPED_TRACE(testing::Message() << Utf16ToUtf8(text) << " at " << width);
       const auto lines = paint::TTextEngine::Instance().Lines(text, settings, width);
       for (std::size_t i = 0; i < lines.size(); ++i) {
         const paint::TTextEngine::TLine& line = lines[i];
+#ifdef _WIN32
+        // DirectWrite may leave the blanks a wrapped line ends in without
+        // a glyph.
+        std::size_t blanks = 0;
+        while (blanks < line.Length && text[line.Start + line.Length - 1 - blanks] == u' ') ++blanks;
+        EXPECT_GE(static_cast<std::size_t>(line.Glyphs), line.Length - blanks) << "line " << i;
+        EXPECT_LE(static_cast<std::size_t>(line.Glyphs), line.Length) << "line " << i;
+#else
         EXPECT_EQ(static_cast<std::size_t>(line.Glyphs), line.Length) << "line " << i;
+#endif
         if (i == 0 || text[line.Start - 1] == u' ') continue;
         // Broken inside a word: the word does not fit on a line of its own.
         std::size_t from = line.Start, to = line.Start;
@@ -241,27 +255,6 @@ TEST_F(TextPaint, LoneSurrogatesDrawAsReplacementCharacters) {
     EXPECT_FALSE(InkBox(paint::RenderForm(*Form)).IsEmpty());
     delete label;
   }
-}
-
-TEST(Utf16ToUtf8, ConvertsAndRepairs) {
-  struct Case {
-    std::u16string In;
-    std::string Out;
-  };
-  const std::vector<Case> cases = {
-      {u"", ""},
-      {u"Não", "N\xC3\xA3o"},
-      {u"\u20AC", "\xE2\x82\xAC"},
-      {u"\U0001F600", "\xF0\x9F\x98\x80"},  // a surrogate pair
-      {std::u16string(1, char16_t(0xD83D)), "\xEF\xBF\xBD"},
-      {std::u16string(u"a") + char16_t(0xDE00) + u"b", "a\xEF\xBF\xBD" "b"},
-      {std::u16string(u"a") + char16_t(0xD83D) + char16_t(0xD83D) + u"\U0001F600",
-       "a\xEF\xBF\xBD\xEF\xBF\xBD\xF0\x9F\x98\x80"},
-      {u"a\r\nb\r\n", "a\nb\n"},
-      {u"a\rb\n\r", "a\rb\n\r"},  // only the pair is folded
-      {std::u16string(u"a\0b", 3), "a\xEF\xBF\xBD" "b"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(paint::Utf16ToUtf8(c.In), c.Out);
 }
 
 TEST_F(TextPaint, RepaintingAnUnchangedFrameLaysNothingOutAgain) {

@@ -13,6 +13,7 @@
 
 #include "ui/core/PathData.h"
 #include "ui/cairo/TextEngine.h"
+#include "ui/paint/PainterSupport.h"
 
 namespace ui::paint {
 

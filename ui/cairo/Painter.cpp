@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "ui/core/PlatformServices.h"
 #include "ui/cairo/CairoCanvas.h"
 #include "ui/cairo/TextEngine.h"
+#include "ui/paint/PainterSupport.h"
 
 namespace ui::paint {
 
@@ -241,31 +241,12 @@ bool BuildLayer(TFormLayer& ALayer, TForm& AForm, int AWidth, int AHeight, TPixe
   return true;
 }
 
-std::weak_ptr<ITextLayoutService>& InstalledService() {
-  static std::weak_ptr<ITextLayoutService> service;
-  return service;
-}
-
-int DevicePixels(float AUnits, float AScale) {
-  // A hair below the next integer still rounds down: 343 units at 1x are
-  // 343 pixels even after float noise.
-  return std::max(0, static_cast<int>(std::ceil(AUnits * AScale - 1e-3f)));
-}
-
 }  // namespace
 
-void Install() {
-  auto service = std::make_shared<TPangoTextService>();
-  InstalledService() = service;
-  TPlatformServices::Current().AddPlatformService<ITextLayoutService>(service);
-}
+void Install() { RegisterTextService(std::make_shared<TPangoTextService>()); }
 
 void Shutdown() {
-  auto& services = TPlatformServices::Current();
-  if (auto ours = InstalledService().lock();
-      ours && services.GetPlatformService<ITextLayoutService>() == ours)
-    services.RemovePlatformService<ITextLayoutService>();
-  InstalledService().reset();
+  UnregisterTextService();
   // Our own objects go first: the font map and fontconfig must see no
   // layout, context or surface still holding a font.
   Target().Release();
@@ -295,11 +276,6 @@ void Shutdown() {
 }
 
 void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride, float AScale,
-               const TRectF* AClip) {
-  PaintForm(AForm, APixels, AWidth, AHeight, AStride, AScale, TPixelFormat::ARGB32, AClip);
-}
-
-void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride, float AScale,
                TPixelFormat AFormat, const TRectF* AClip) {
   if (!APixels || AWidth <= 0 || AHeight <= 0 || !(AScale > 0)) return;
   cairo_t* cr = Target().For(APixels, AWidth, AHeight, AStride, AFormat);
@@ -308,16 +284,10 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
     return;
   }
 
-  // 1. The area to repaint, widened to whole device pixels so that edges of
-  //    the repainted patch are not blended twice.
-  int x0 = 0, y0 = 0, x1 = AWidth, y1 = AHeight;
-  if (AClip) {
-    x0 = std::max(x0, static_cast<int>(std::floor(AClip->Left * AScale)));
-    y0 = std::max(y0, static_cast<int>(std::floor(AClip->Top * AScale)));
-    x1 = std::min(x1, static_cast<int>(std::ceil(AClip->Right * AScale)));
-    y1 = std::min(y1, static_cast<int>(std::ceil(AClip->Bottom * AScale)));
-    if (x1 <= x0 || y1 <= y0) return;
-  }
+  // 1. The area to repaint, on whole device pixels.
+  const TPixelBox box = RepaintBox(AClip, AScale, AWidth, AHeight);
+  if (box.IsEmpty()) return;
+  const int x0 = box.X0, y0 = box.Y0, x1 = box.X1, y1 = box.Y1;
 
   // 2. What lies beneath a translucent cover may come from its layer.
   std::size_t beneath = 0;
@@ -364,31 +334,6 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
 void SetLayerCache(bool AEnabled) { Layers().Enabled = AEnabled; }
 
 TLayerCacheStats LayerCacheStats() { return Layers().Stats; }
-
-TBitmap RenderForm(TForm& AForm, float AScale) {
-  TBitmap bitmap;
-  if (!(AScale > 0)) return bitmap;
-  bitmap.Scale = AScale;
-  bitmap.Width = DevicePixels(AForm.ClientWidth(), AScale);
-  bitmap.Height = DevicePixels(AForm.ClientHeight(), AScale);
-  if (bitmap.Width == 0 || bitmap.Height == 0) return bitmap;
-  bitmap.Pixels.assign(static_cast<std::size_t>(bitmap.Width) * bitmap.Height, 0);
-  PaintForm(AForm, bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Width * 4, AScale);
-  return bitmap;
-}
-
-TAlphaColor TBitmap::Pixel(int AX, int AY) const {
-  if (AX < 0 || AY < 0 || AX >= Width || AY >= Height) return TAlphaColors::Null;
-  const std::uint32_t p = Pixels[static_cast<std::size_t>(AY) * Width + AX];
-  const std::uint32_t a = p >> 24;
-  if (a == 0) return TAlphaColors::Null;
-  if (a == 0xFF) return p;
-  auto channel = [&](int shift) {
-    const std::uint32_t c = (p >> shift) & 0xFF;
-    return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a) << shift;
-  };
-  return (a << 24) | channel(16) | channel(8) | channel(0);
-}
 
 bool TBitmap::SavePng(const std::string& APath) const {
   if (Width <= 0 || Height <= 0 || Pixels.size() < static_cast<std::size_t>(Width) * Height)

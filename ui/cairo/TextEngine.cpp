@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "ui/cairo/Utf.h"
+#include "ui/paint/PainterSupport.h"
 
 namespace ui::paint {
 
@@ -65,10 +66,6 @@ double AlignFactor(TTextAlign AAlign) {
     case TTextAlign::Trailing: return 1;
   }
   return 0;
-}
-
-void HashMix(std::size_t& ASeed, std::size_t AValue) {
-  ASeed ^= AValue + 0x9E3779B97F4A7C15ull + (ASeed << 6) + (ASeed >> 2);
 }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }

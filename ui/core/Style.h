@@ -9,12 +9,9 @@ namespace ui {
 
 /// The visual style: the values controls take for what they leave to it.
 struct TVisualStyle {
-  // Family list tried in order; the first the system has wins.
-#ifdef _WIN32
-  std::string UIFontFamily = "Segoe UI, Open Sans, Noto Sans, DejaVu Sans";
-#else
+  // Family list tried in order; the first the system has wins. A
+  // platform's painter puts its own system font first (Segoe UI on Windows).
   std::string UIFontFamily = "Open Sans, Noto Sans, Segoe UI, DejaVu Sans";
-#endif
   float UIFontSize = 12;
   TAlphaColor TextColor = 0xFF000000;
   TAlphaColor FormFill = 0xFFFFFFFF;

@@ -1,7 +1,8 @@
 // The painter interface: what every painter of the layer offers its hosts,
 // tests and tools. One painter is linked into a program (target ui_paint):
-// ui/cairo on Cairo and Pango. This header names no graphics library, so
-// hosts and tests include it freely.
+// ui/cairo on Cairo and Pango, ui/direct2d on Direct2D and DirectWrite.
+// This header names no graphics library, so hosts and tests include it
+// freely; ui/paint/Painter.cpp holds what needs none.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,7 @@ void Install();
 void Shutdown();
 
 /// A 32-bit image: premultiplied ARGB, one std::uint32_t per pixel
-/// (Cairo's ARGB32 layout), rows of Width pixels.
+/// (Cairo's ARGB32, WIC's 32bppPBGRA), rows of Width pixels.
 struct TBitmap {
   int Width = 0;
   int Height = 0;

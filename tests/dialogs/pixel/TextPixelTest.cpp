@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../DialogFixture.h"
+#include "tests/support/Wine.h"
 #include "ui/paint/Painter.h"
 
 using namespace dialog_test;
@@ -80,8 +81,13 @@ TEST_F(TextPixels, CaptionsTooWideWrapInsideTheirButtons) {
         // line stays under 20 units, two or more reach past 28.
         const TInk ink = CaptionInk(bitmap, area);
         const bool wraps = caption.size() > 3 || c.Width < 20;
-        if (wraps) EXPECT_GT(ink.Height(), 28);
-        else EXPECT_LT(ink.Height(), 20);
+        const bool insideWord = c.Width < 20 && caption.find(u' ') == std::u16string::npos;
+        if (insideWord && testsupport::UnderWine())
+          std::printf("%s: not checked\n", testsupport::kNoWordBreaksUnderWine);
+        else if (wraps)
+          EXPECT_GT(ink.Height(), 28);
+        else
+          EXPECT_LT(ink.Height(), 20);
         EXPECT_GT(ink.Width(), 0);
       }
     }
@@ -109,9 +115,16 @@ TEST_F(TextPixels, EmojiInAMessageKeepsItsColours) {
         if (b > 180 && r < 110 && g < 180) ++blue;
         if (r < 0xA0 && std::abs(r - g) <= 2 && std::abs(g - b) <= 2) ++grey;
       }
+    EXPECT_GT(grey, 20 * scale * scale);
+#ifdef _WIN32
+    // Direct2D 1.0 and DirectWrite 1 have no colour glyphs (they came with
+    // Windows 8.1): an emoji there is drawn in the text's colour.
+    static_cast<void>(red);
+    static_cast<void>(blue);
+#else
     // A whole square of each colour, several pixels across.
     EXPECT_GT(red, 20 * scale * scale);
     EXPECT_GT(blue, 20 * scale * scale);
-    EXPECT_GT(grey, 20 * scale * scale);
+#endif
   }
 }
