@@ -4,4 +4,9 @@ lumora_test_suite(dialog_tests dialogs tovik_dialogs ui_headless)
 # Pixel probes of rendered dialogs, where the painter is built.
 if(TARGET ui_paint)
   lumora_test_suite(dialog_pixel_tests dialogs/pixel tovik_dialogs ui_paint ui_headless)
+  if(NOT WIN32)
+    # The Cairo painter's layer beneath a dialog's backdrop, frame by frame.
+    file(GLOB cairo_dialog_pixel_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/pixel/cairo/*.cpp)
+    target_sources(dialog_pixel_tests PRIVATE ${cairo_dialog_pixel_tests})
+  endif()
 endif()

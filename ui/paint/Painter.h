@@ -58,7 +58,9 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
 // frame copies it instead of painting it again while the form's serials
 // say it is unchanged. On by default; the frames are the same byte for
 // byte either way. Switched off, frames neither use nor make layers, and
-// the layers made before stay.
+// the layers made before stay. The Cairo painter keeps such layers in
+// PaintForm; the Direct2D painter keeps its own in its window painter, and
+// these two are the Cairo painter's only.
 void SetLayerCache(bool AEnabled);
 /// How often the layers were made and used since the program started.
 struct TLayerCacheStats {
