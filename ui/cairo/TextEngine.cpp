@@ -132,11 +132,6 @@ PangoDirection BaseDirection(std::u16string_view AText) {
   return PANGO_DIRECTION_NEUTRAL;
 }
 
-// A cut may not split a surrogate pair.
-std::size_t CutAt(std::u16string_view AText, std::size_t AEnd) {
-  return AEnd < AText.size() && AEnd > 0 && IsHighSurrogate(AText[AEnd - 1]) ? AEnd + 1 : AEnd;
-}
-
 // AText up to AEnd. Pango gives each paragraph the direction of its first
 // strong character; when that lies beyond the cut, a direction mark at
 // the cut stands in for it, so the paragraph's lines stay the same.
@@ -150,24 +145,6 @@ void AssembleCut(std::u16string_view AText, std::size_t AEnd, std::u16string& AO
   const PangoDirection direction = BaseDirection(AText.substr(AEnd, stop - AEnd));
   if (direction == PANGO_DIRECTION_RTL) AOut += u'\u200F';
   else if (direction == PANGO_DIRECTION_LTR) AOut += u'\u200E';
-}
-
-// The first AHead units of each of the first AParagraphs paragraphs, with
-// their separators.
-std::u16string Heads(std::u16string_view AText, std::size_t AParagraphs, std::size_t AHead) {
-  std::u16string out;
-  std::size_t i = 0;
-  for (std::size_t p = 0; p < AParagraphs && i < AText.size(); ++p) {
-    std::size_t end = i;
-    while (end < AText.size() && !IsParagraphSeparator(AText[end])) ++end;
-    out.append(AText.substr(i, CutAt(AText, std::min(end, i + AHead)) - i));
-    if (end >= AText.size()) break;
-    const std::size_t separator =
-        AText[end] == u'\r' && end + 1 < AText.size() && AText[end + 1] == u'\n' ? 2 : 1;
-    out.append(AText.substr(end, separator));
-    i = end + separator;
-  }
-  return out;
 }
 
 // A new layout of the text by the layout-relevant settings.
@@ -411,12 +388,7 @@ TTextEngine::TBlock& TTextEngine::Block(std::u16string_view AText, const TTextSe
 
 std::size_t TTextEngine::FirstCut(float AWidth, float ABottom, float AFontSize) const {
   if (FLimits.FirstCut) return FLimits.FirstCut;
-  const double size = std::max(1.0f, AFontSize);
-  // Latin text averages about half an em a character; room for narrower
-  // ones, and for the lines the cut has to run past.
-  const double perLine = std::max(0.0f, AWidth) / (0.4 * size) + 8;
-  const double lines = std::max(0.0f, ABottom) / size + 4;
-  return static_cast<std::size_t>(std::clamp(perLine * lines, 256.0, 1048576.0));
+  return EstimatedFirstCut(AWidth, ABottom, AFontSize);
 }
 
 TTextEngine::TShown TTextEngine::Covering(std::u16string_view AText,
@@ -472,7 +444,7 @@ TTextEngine::TShown TTextEngine::Shown(std::u16string_view AText, const TTextSet
   const auto paragraphs = static_cast<std::size_t>(ABottom / size) + 4;
   const std::size_t head = std::clamp<std::size_t>(FirstCut(AAreaWidth, 0, ASettings.Font.Size),
                                                    16, kMaxHeadUnits / paragraphs + 16);
-  const std::u16string heads = Heads(AText, paragraphs, head);
+  const std::u16string heads = Heads(AText, paragraphs, head, IsParagraphSeparator);
   return {&Block(heads, ASettings, AWidth, AHeight, AScale), TFit::Approximate, n};
 }
 

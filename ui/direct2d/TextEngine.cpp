@@ -62,16 +62,10 @@ char32_t CodePointAt(const std::u16string& AText, std::size_t AIndex, std::size_
   return AUnits == 1 ? unit : 0x10000 + ((unit - 0xD800) << 10) + (AText[AIndex + 1] - 0xDC00u);
 }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 // Where DirectWrite ends a paragraph.
 bool IsParagraphSeparator(char16_t c) {
   return c == u'\n' || c == u'\r' || c == u'\u2029' || c == u'\u2028' || c == u'\u0085' ||
          c == u'\v' || c == u'\f';
-}
-
-// A cut may not split a surrogate pair.
-std::size_t CutAt(std::u16string_view AText, std::size_t AEnd) {
-  return AEnd < AText.size() && AEnd > 0 && IsHighSurrogate(AText[AEnd - 1]) ? AEnd + 1 : AEnd;
 }
 
 // UTF-16 units past which a line that never breaks is cut (see above),
@@ -80,24 +74,6 @@ std::size_t LineLimit(float AWidth, float AFontSize) {
   const double characters = std::max(0.0f, AWidth) / (0.4 * std::max(1.0f, AFontSize)) + 8;
   return std::max(kMinLineUnits,
                   static_cast<std::size_t>(std::min(characters * kLineUnitsPerCharacter, 1e8)));
-}
-
-// The first AHead units of each of the first AParagraphs paragraphs, with
-// their separators.
-std::u16string Heads(std::u16string_view AText, std::size_t AParagraphs, std::size_t AHead) {
-  std::u16string out;
-  std::size_t i = 0;
-  for (std::size_t p = 0; p < AParagraphs && i < AText.size(); ++p) {
-    std::size_t end = i;
-    while (end < AText.size() && !IsParagraphSeparator(AText[end])) ++end;
-    out.append(AText.substr(i, CutAt(AText, std::min(end, i + AHead)) - i));
-    if (end >= AText.size()) break;
-    const std::size_t separator =
-        AText[end] == u'\r' && end + 1 < AText.size() && AText[end + 1] == u'\n' ? 2 : 1;
-    out.append(AText.substr(end, separator));
-    i = end + separator;
-  }
-  return out;
 }
 
 std::vector<DWRITE_LINE_METRICS> LineMetrics(IDWriteTextLayout* ALayout) {
@@ -429,12 +405,7 @@ TTextEngine::TBlock& TTextEngine::Block(std::u16string_view AText, const TTextSe
 
 std::size_t TTextEngine::FirstCut(float AWidth, float ABottom, float AFontSize) const {
   if (FLimits.FirstCut) return FLimits.FirstCut;
-  const double size = std::max(1.0f, AFontSize);
-  // Latin text averages about half an em a character; room for narrower
-  // ones, and for the lines the cut has to run past.
-  const double perLine = std::max(0.0f, AWidth) / (0.4 * size) + 8;
-  const double lines = std::max(0.0f, ABottom) / size + 4;
-  return static_cast<std::size_t>(std::clamp(perLine * lines, 256.0, 1048576.0));
+  return EstimatedFirstCut(AWidth, ABottom, AFontSize);
 }
 
 TTextEngine::TShown TTextEngine::Covering(std::u16string_view AText,
@@ -488,7 +459,7 @@ TTextEngine::TShown TTextEngine::Shown(std::u16string_view AText, const TTextSet
   const auto paragraphs = static_cast<std::size_t>(ABottom / size) + 4;
   const std::size_t head = std::clamp<std::size_t>(FirstCut(AAreaWidth, 0, ASettings.Font.Size),
                                                    16, kMaxHeadUnits / paragraphs + 16);
-  return {&Block(Heads(AText, paragraphs, head), ASettings, AWidth, AHeight), TFit::Approximate};
+  return {&Block(Heads(AText, paragraphs, head, IsParagraphSeparator), ASettings, AWidth, AHeight), TFit::Approximate};
 }
 
 TSizeF TTextEngine::MeasureWrapped(std::u16string_view AText, const TTextSettings& ASettings,
