@@ -110,6 +110,114 @@ std::size_t BlendRowVector(std::uint8_t*, const std::uint8_t*, std::size_t, cons
 }
 #endif
 
+// The solid source's colour as Cairo hands it to pixman (16 bits a
+// channel, premultiplied, then the top 8), as the pixel A R G B; false if
+// the source is no solid colour.
+bool SolidPixel(cairo_pattern_t* ASource, std::uint32_t& APixel) {
+  double r = 0, g = 0, b = 0, a = 0;
+  if (cairo_pattern_get_rgba(ASource, &r, &g, &b, &a) != CAIRO_STATUS_SUCCESS) return false;
+  auto to8 = [](double v) {
+    return static_cast<std::uint32_t>(static_cast<std::uint16_t>(v * 65535.0 + 0.5)) >> 8;
+  };
+  APixel = to8(a) << 24 | to8(r * a) << 16 | to8(g * a) << 8 | to8(b * a);
+  return true;
+}
+
+// The solid premultiplied APixel (B, G, R, A in memory) through a row of
+// coverage bytes m onto ADst, every channel
+//   out = min(255, mul(pixel, m) + mul(dst, 255 - mul(alpha, m))),
+//   mul(x, y) = t + (t >> 8) >> 8 with t = x * y + ABias.
+// With a bias of 0x80 that is pixman's OVER of a solid through an a8 mask
+// (what Cairo does with a translucent fill's edge spans); with 0x7f and an
+// opaque pixel it is Cairo's own lerp of an opaque fill's edge spans
+// (mul(255, m) being m). A coverage of 0 leaves the pixel as it is, one of
+// 255 stores the blend of the whole colour.
+#if defined(__GNUC__) && (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__)))
+// Eight pixels a turn; returns the pixels done. A run of no coverage
+// (outside the corners) is skipped.
+__attribute__((target("avx2"))) std::size_t MaskRowAvx2(std::uint8_t* ADst, const std::uint8_t* AMask,
+                                                        std::size_t APixels, std::uint32_t APixel,
+                                                        std::uint16_t ABias) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i bias = _mm256_set1_epi16(static_cast<short>(ABias));
+  const __m256i scale = _mm256_set1_epi16(0x0101);
+  const __m256i full = _mm256_set1_epi16(0x00FF);
+  const __m256i src = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(APixel)), zero);
+  // Each coverage byte over its pixel's four channels (bytes 0-3 in the
+  // low lane, 4-7 in the high one).
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5,
+                                          5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+  // (Lambdas would not take the function's target.)
+#define LUMORA_MUL(AX, AY) \
+  _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(AX, AY), bias), scale)
+#define LUMORA_BLEND(AOut, ADst16, AMask16)                                                     \
+  do {                                                                                          \
+    const __m256i s_ = LUMORA_MUL(src, AMask16);                                                \
+    const __m256i alpha_ = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s_, 0xFF), 0xFF);     \
+    AOut = _mm256_adds_epu16(s_, LUMORA_MUL(ADst16, _mm256_xor_si256(alpha_, full)));          \
+  } while (0)
+  std::size_t i = 0;
+  for (; i + 8 <= APixels; i += 8) {
+    std::uint64_t m8;
+    std::memcpy(&m8, AMask + i, 8);
+    if (m8 == 0) continue;
+    const __m256i m = _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(m8))), spread);
+    auto* at = reinterpret_cast<__m256i*>(ADst + i * 4);
+    const __m256i d = _mm256_loadu_si256(at);
+    __m256i lo, hi;
+    LUMORA_BLEND(lo, _mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(m, zero));
+    LUMORA_BLEND(hi, _mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(m, zero));
+    _mm256_storeu_si256(at, _mm256_packus_epi16(lo, hi));
+  }
+#undef LUMORA_BLEND
+#undef LUMORA_MUL
+  return i;
+}
+#endif
+
+void MaskRow(std::uint8_t* ADst, const std::uint8_t* AMask, std::size_t APixels,
+             std::uint32_t APixel, std::uint16_t ABias) {
+#if defined(__GNUC__) && (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__)))
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  std::size_t i = avx2 && APixels >= 8 ? MaskRowAvx2(ADst, AMask, APixels, APixel, ABias) : 0;
+  // The rest a pixel at a time, its channels side by side.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bias = _mm_set1_epi16(static_cast<short>(ABias));
+  const __m128i scale = _mm_set1_epi16(0x0101);
+  const __m128i full = _mm_set1_epi16(0x00FF);
+  const __m128i src = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(APixel)), zero);
+  auto mul = [&](__m128i AX, __m128i AY) {
+    return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(AX, AY), bias), scale);
+  };
+  for (; i < APixels; ++i) {
+    if (AMask[i] == 0) continue;
+    std::uint32_t d;
+    std::memcpy(&d, ADst + i * 4, 4);
+    const __m128i s = mul(src, _mm_set1_epi16(AMask[i]));
+    const __m128i alpha = _mm_shufflelo_epi16(s, 0xFF);
+    const __m128i out = _mm_adds_epu16(
+        s, mul(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), zero), _mm_xor_si128(alpha, full)));
+    d = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero)));
+    std::memcpy(ADst + i * 4, &d, 4);
+  }
+#else
+  auto mul = [ABias](std::uint32_t AX, std::uint32_t AY) {
+    const std::uint32_t t = AX * AY + ABias;
+    return (t + (t >> 8)) >> 8;
+  };
+  for (std::size_t i = 0; i < APixels; ++i) {
+    const std::uint32_t m = AMask[i];
+    if (m == 0) continue;
+    const std::uint32_t inverse = 255 - mul(APixel >> 24, m);
+    std::uint8_t* p = ADst + i * 4;
+    for (int c = 0; c < 4; ++c)
+      p[c] = static_cast<std::uint8_t>(
+          std::min<std::uint32_t>(255, mul((APixel >> (8 * c)) & 0xFF, m) + mul(p[c], inverse)));
+  }
+#endif
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- mask cache
@@ -326,9 +434,8 @@ bool TCairoCanvas::BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_
   cairo_surface_get_device_offset(target, &ox, &oy);
   cairo_surface_get_device_scale(target, &sx, &sy);
   if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return false;
-  double r = 0, g = 0, b = 0, a = 0;
-  if (cairo_pattern_get_rgba(cairo_get_source(FCairo), &r, &g, &b, &a) != CAIRO_STATUS_SUCCESS)
-    return false;
+  std::uint32_t pixel = 0;
+  if (!SolidPixel(cairo_get_source(FCairo), pixel)) return false;
 
   // 1. The box within the clip (device space: the matrix is the identity
   //    here) and the surface.
@@ -353,13 +460,10 @@ bool TCairoCanvas::BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_
   if (!aligned) return false;
   if (x1 <= x0 || y1 <= y0) return true;
 
-  // 2. Pixman's OVER of a solid colour, byte for byte: the colour as Cairo
-  //    hands it over (16 bits a channel, premultiplied, then the top 8),
+  // 2. Pixman's OVER of a solid colour, byte for byte:
   //    dst = src + dst * (255 - src alpha) / 255 with its rounding.
-  auto to8 = [](double v) {
-    return static_cast<std::uint32_t>(static_cast<std::uint16_t>(v * 65535.0 + 0.5)) >> 8;
-  };
-  const std::uint32_t sa = to8(a), sr = to8(r * a), sg = to8(g * a), sb = to8(b * a);
+  const std::uint32_t sa = pixel >> 24, sr = (pixel >> 16) & 0xFF, sg = (pixel >> 8) & 0xFF,
+                      sb = pixel & 0xFF;
   const std::uint32_t ia = 255 - sa;
   // Four pixels of the source, for the vector code's 16-byte blocks.
   std::uint8_t pattern[16];
@@ -497,7 +601,9 @@ bool TCairoCanvas::FillBoxInPieces(const TRectF& ARect) {
 
 bool TCairoCanvas::FillRoundedInPieces(const TRectF& ARect, float AXRadius, float AYRadius) {
   TDeviceBox box;
-  if (!FState.ClipAligned || !DeviceBox(ARect, box)) return false;
+  std::uint32_t pixel = 0;
+  if (!FState.ClipAligned || !DeviceBox(ARect, box) || !SolidPixel(cairo_get_source(FCairo), pixel))
+    return false;
   cairo_matrix_t m;
   cairo_get_matrix(FCairo, &m);
   // 1. The corners' height in device space (as RoundedRectPath clamps it)
@@ -511,11 +617,6 @@ bool TCairoCanvas::FillRoundedInPieces(const TRectF& ARect, float AXRadius, floa
   const std::int64_t iy0 = ceilPixel(box.Y0 + band), iy1 = floorPixel(box.Y1 - band);
   // Too small to be worth it: Cairo alone.
   if (ix1 - ix0 < 4 || iy1 - iy0 < 4) return false;
-  // (The clip reads back in device space under the identity.)
-  cairo_identity_matrix(FCairo);
-  const bool blended = BlendSolidBox(ix0, iy0, ix1, iy1);
-  cairo_set_matrix(FCairo, &m);
-  if (!blended) return false;
 
   // 2. The rim: Cairo's coverage of the whole outline, rasterised once
   //    for this size, radii and device phase into a mask laid on the four
@@ -538,10 +639,19 @@ bool TCairoCanvas::FillRoundedInPieces(const TRectF& ARect, float AXRadius, floa
   cairo_identity_matrix(FCairo);
   double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
   cairo_clip_extents(FCairo, &cx0, &cy0, &cx1, &cy1);
-  cairo_set_matrix(FCairo, &m);
+  cairo_surface_t* target = cairo_get_group_target(FCairo);
   const bool keep = static_cast<double>(mw) * static_cast<double>(mh) <= kMaxMaskPixels &&
                     cx0 <= static_cast<double>(ox0) && cy0 <= static_cast<double>(oy0) &&
                     cx1 >= static_cast<double>(ox1) && cy1 >= static_cast<double>(oy1);
+  // An opaque colour's edge spans Cairo blends with a rounding of its own,
+  // which the mask below reproduces; without the mask, Cairo fills it all
+  // (as fast as the pieces would).
+  const bool opaque = (pixel >> 24) == 0xFF;
+  // 3. The interior (the clip reads back in device space under the identity).
+  const bool blended = (keep || !opaque) && BlendSolidBox(ix0, iy0, ix1, iy1);
+  cairo_set_matrix(FCairo, &m);
+  if (!blended) return false;
+
   TMaskCache& cache = TMaskCache::Instance();
   const TMaskCache::TMask* mask = keep ? cache.Find(key) : nullptr;
   if (!mask && keep) {
@@ -561,6 +671,30 @@ bool TCairoCanvas::FillRoundedInPieces(const TRectF& ARect, float AXRadius, floa
     else cairo_surface_destroy(surface);
   }
   Settle();
+  // 4. The rim's four boxes through the mask, straight into the target's
+  //    pixels (BlendSolidBox took the target: an image without offset; the
+  //    clip holds the whole outline). Else Cairo: the outline clipped to
+  //    each box.
+  unsigned char* data = cairo_image_surface_get_data(target);
+  if (mask && data && ox0 >= 0 && oy0 >= 0 && ox1 <= cairo_image_surface_get_width(target) &&
+      oy1 <= cairo_image_surface_get_height(target)) {
+    const int stride = cairo_image_surface_get_stride(target);
+    const unsigned char* coverage = cairo_image_surface_get_data(mask->Surface);
+    const int maskStride = cairo_image_surface_get_stride(mask->Surface);
+    const std::uint16_t bias = opaque ? 0x7F : 0x80;
+    auto rim = [&](std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
+      for (std::int64_t y = t; y < b; ++y)
+        MaskRow(data + y * stride + l * 4, coverage + (y - oy0) * maskStride + (l - ox0),
+                static_cast<std::size_t>(r - l), pixel, bias);
+    };
+    rim(ox0, oy0, ox1, iy0);
+    rim(ox0, iy1, ox1, oy1);
+    rim(ox0, iy0, ix0, iy1);
+    rim(ix1, iy0, ox1, iy1);
+    cairo_surface_mark_dirty_rectangle(target, static_cast<int>(ox0), static_cast<int>(oy0),
+                                       static_cast<int>(mw), static_cast<int>(mh));
+    return true;
+  }
   auto fill = [&](std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
     if (r <= l || b <= t) return;
     cairo_save(FCairo);
@@ -568,13 +702,12 @@ bool TCairoCanvas::FillRoundedInPieces(const TRectF& ARect, float AXRadius, floa
     cairo_new_path(FCairo);
     cairo_rectangle(FCairo, static_cast<double>(l), static_cast<double>(t),
                     static_cast<double>(r - l), static_cast<double>(b - t));
-    if (mask) {
-      cairo_clip(FCairo);
+    cairo_clip(FCairo);
+    if (mask && !opaque) {
       cairo_mask_surface(FCairo, mask->Surface, static_cast<double>(ox0), static_cast<double>(oy0));
     } else {
       // Too large to keep, or cut by the clip: the whole outline, clipped
       // to the box.
-      cairo_clip(FCairo);
       cairo_set_matrix(FCairo, &m);
       RoundedRectPath(FCairo, ARect, AXRadius, AYRadius, TCorner::All);
       cairo_fill(FCairo);
@@ -595,10 +728,7 @@ void TCairoCanvas::FillRect(const TRectF& ARect, float AXRadius, float AYRadius,
   // The same test as RoundedRectPath's for a plain rectangle.
   const bool square = !(AXRadius > 0) || !(AYRadius > 0) || (ACorners & TCorner::All) == 0;
   if (square && FillBoxInPieces(ARect)) return;
-  // Cairo fills an opaque outline's inside as fast as the pieces would; a
-  // translucent one it blends row by row through its coverage.
-  const bool translucent = ((AColor >> 24) & 0xFF) * AOpacity < 254.5f;
-  if (!square && translucent && (ACorners & TCorner::All) == TCorner::All &&
+  if (!square && (ACorners & TCorner::All) == TCorner::All &&
       FillRoundedInPieces(ARect, AXRadius, AYRadius))
     return;
   Settle();

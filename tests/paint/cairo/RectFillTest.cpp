@@ -168,10 +168,15 @@ TEST(RectFill, RoundedMatchesCairosFillByteForByte) {
   const double scales[] = {1, 1.25, 1.5, 2, 3};
   for (int i = 0; i < 300; ++i) {
     const float l = unit() * 30 - 5, t = unit() * 30 - 5;
-    const TCase c{"random rounded", i % 2 ? A : X,
+    TCase c{"random rounded", i % 2 ? A : X,
                   scales[i % 5], unit() * 4, unit() * 4,
                   {l, t, l + 10 + unit() * 50, t + 10 + unit() * 40},
                   static_cast<TAlphaColor>(rng()), unit(), none, i % 3 == 0, false, 1, 0.5f + unit() * 12};
+    ExpectSameBytes(c);
+    // The same outline opaque: Cairo blends its edge spans with a rounding
+    // of its own.
+    c.Color |= 0xFF000000;
+    c.Opacity = 1;
     ExpectSameBytes(c);
   }
 }
