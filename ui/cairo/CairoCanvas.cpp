@@ -42,9 +42,9 @@ void SetFillRule(cairo_t* ACairo) {
                                   : CAIRO_FILL_RULE_WINDING);
 }
 
-// ADst = pattern + AFrom * AInverse / 255 on whole 16 (or 32) byte blocks
-// of the row, rounded as pixman rounds; returns the bytes done. AFrom may
-// be ADst itself.
+// ADst = pattern + AFrom * AInverse / 255 on the row's pixels (whole 16
+// byte blocks of them without AVX2), rounded as pixman rounds; returns
+// the bytes done. AFrom may be ADst itself.
 #if defined(__GNUC__) && (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__)))
 __attribute__((target("avx2"))) std::size_t BlendRowAvx2(std::uint8_t* ADst, const std::uint8_t* AFrom,
                                                          std::size_t ABytes,
@@ -80,6 +80,18 @@ __attribute__((target("avx2"))) std::size_t BlendRowAvx2(std::uint8_t* ADst, con
     hi = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(hi, inverse), half), scale);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(ADst + i),
                         _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), src));
+  }
+  // The last one to seven pixels of the row in one masked block.
+  if (const std::size_t left = (ABytes - i) / 4) {
+    const __m256i count = _mm256_set1_epi32(static_cast<int>(left));
+    const __m256i which = _mm256_cmpgt_epi32(count, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(AFrom + i), which);
+    __m256i lo = _mm256_unpacklo_epi8(d, zero), hi = _mm256_unpackhi_epi8(d, zero);
+    lo = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(lo, inverse), half), scale);
+    hi = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(hi, inverse), half), scale);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(ADst + i), which,
+                           _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), src));
+    i += left * 4;
   }
   return i;
 }
@@ -123,8 +135,9 @@ bool SolidPixel(cairo_pattern_t* ASource, std::uint32_t& APixel) {
   return true;
 }
 
-// The solid premultiplied APixel (B, G, R, A in memory) through a row of
-// coverage bytes m onto ADst, every channel
+// The solid premultiplied APixel (B, G, R, A in memory) through a box of
+// coverage bytes m (AWidth x AHeight, rows AMaskStride apart) onto ADst
+// (rows AStride bytes apart), every channel
 //   out = min(255, mul(pixel, m) + mul(dst, 255 - mul(alpha, m))),
 //   mul(x, y) = t + (t >> 8) >> 8 with t = x * y + ABias.
 // With a bias of 0x80 that is pixman's OVER of a solid through an a8 mask
@@ -133,10 +146,12 @@ bool SolidPixel(cairo_pattern_t* ASource, std::uint32_t& APixel) {
 // (mul(255, m) being m). A coverage of 0 leaves the pixel as it is, one of
 // 255 stores the blend of the whole colour.
 #if defined(__GNUC__) && (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__)))
-// Eight pixels a turn; returns the pixels done. A run of no coverage
-// (outside the corners) is skipped.
-__attribute__((target("avx2"))) std::size_t MaskRowAvx2(std::uint8_t* ADst, const std::uint8_t* AMask,
-                                                        std::size_t APixels, std::uint32_t APixel,
+// Eight pixels a turn; returns the pixels of each row done. A run of no
+// coverage (outside the corners) is skipped.
+__attribute__((target("avx2"))) std::size_t MaskBoxAvx2(std::uint8_t* ADst, std::ptrdiff_t AStride,
+                                                        const std::uint8_t* AMask,
+                                                        std::ptrdiff_t AMaskStride, std::size_t AWidth,
+                                                        std::size_t AHeight, std::uint32_t APixel,
                                                         std::uint16_t ABias) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i bias = _mm256_set1_epi16(static_cast<short>(ABias));
@@ -156,8 +171,9 @@ __attribute__((target("avx2"))) std::size_t MaskRowAvx2(std::uint8_t* ADst, cons
     const __m256i alpha_ = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s_, 0xFF), 0xFF);     \
     AOut = _mm256_adds_epu16(s_, LUMORA_MUL(ADst16, _mm256_xor_si256(alpha_, full)));          \
   } while (0)
-  std::size_t i = 0;
-  for (; i + 8 <= APixels; i += 8) {
+  const std::size_t whole = AWidth / 8 * 8;
+  for (std::size_t y = 0; y < AHeight; ++y, ADst += AStride, AMask += AMaskStride)
+  for (std::size_t i = 0; i < whole; i += 8) {
     std::uint64_t m8;
     std::memcpy(&m8, AMask + i, 8);
     if (m8 == 0) continue;
@@ -172,15 +188,17 @@ __attribute__((target("avx2"))) std::size_t MaskRowAvx2(std::uint8_t* ADst, cons
   }
 #undef LUMORA_BLEND
 #undef LUMORA_MUL
-  return i;
+  return whole;
 }
 #endif
 
-void MaskRow(std::uint8_t* ADst, const std::uint8_t* AMask, std::size_t APixels,
-             std::uint32_t APixel, std::uint16_t ABias) {
+void MaskBox(std::uint8_t* ADst, std::ptrdiff_t AStride, const std::uint8_t* AMask,
+             std::ptrdiff_t AMaskStride, std::size_t AWidth, std::size_t AHeight, std::uint32_t APixel,
+             std::uint16_t ABias) {
 #if defined(__GNUC__) && (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__)))
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  std::size_t i = avx2 && APixels >= 8 ? MaskRowAvx2(ADst, AMask, APixels, APixel, ABias) : 0;
+  const std::size_t from =
+      avx2 && AWidth >= 8 ? MaskBoxAvx2(ADst, AStride, AMask, AMaskStride, AWidth, AHeight, APixel, ABias) : 0;
   // The rest a pixel at a time, its channels side by side.
   const __m128i zero = _mm_setzero_si128();
   const __m128i bias = _mm_set1_epi16(static_cast<short>(ABias));
@@ -190,7 +208,8 @@ void MaskRow(std::uint8_t* ADst, const std::uint8_t* AMask, std::size_t APixels,
   auto mul = [&](__m128i AX, __m128i AY) {
     return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(AX, AY), bias), scale);
   };
-  for (; i < APixels; ++i) {
+  for (std::size_t y = 0; y < AHeight; ++y, ADst += AStride, AMask += AMaskStride)
+  for (std::size_t i = from; i < AWidth; ++i) {
     if (AMask[i] == 0) continue;
     std::uint32_t d;
     std::memcpy(&d, ADst + i * 4, 4);
@@ -206,7 +225,8 @@ void MaskRow(std::uint8_t* ADst, const std::uint8_t* AMask, std::size_t APixels,
     const std::uint32_t t = AX * AY + ABias;
     return (t + (t >> 8)) >> 8;
   };
-  for (std::size_t i = 0; i < APixels; ++i) {
+  for (std::size_t y = 0; y < AHeight; ++y, ADst += AStride, AMask += AMaskStride)
+  for (std::size_t i = 0; i < AWidth; ++i) {
     const std::uint32_t m = AMask[i];
     if (m == 0) continue;
     const std::uint32_t inverse = 255 - mul(APixel >> 24, m);
@@ -683,9 +703,9 @@ bool TCairoCanvas::FillRoundedInPieces(const TRectF& ARect, float AXRadius, floa
     const int maskStride = cairo_image_surface_get_stride(mask->Surface);
     const std::uint16_t bias = opaque ? 0x7F : 0x80;
     auto rim = [&](std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
-      for (std::int64_t y = t; y < b; ++y)
-        MaskRow(data + y * stride + l * 4, coverage + (y - oy0) * maskStride + (l - ox0),
-                static_cast<std::size_t>(r - l), pixel, bias);
+      if (r > l && b > t)
+        MaskBox(data + t * stride + l * 4, stride, coverage + (t - oy0) * maskStride + (l - ox0),
+                maskStride, static_cast<std::size_t>(r - l), static_cast<std::size_t>(b - t), pixel, bias);
     };
     rim(ox0, oy0, ox1, iy0);
     rim(ox0, iy1, ox1, oy1);
