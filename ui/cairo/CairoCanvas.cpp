@@ -56,22 +56,33 @@ __attribute__((target("avx2"))) std::size_t BlendRowAvx2(std::uint8_t* ADst, con
   const __m256i scale = _mm256_set1_epi16(0x0101);
   const __m128i pattern = _mm_loadu_si128(reinterpret_cast<const __m128i*>(APattern));
   const __m256i src = _mm256_set_m128i(pattern, pattern);
-  // Two blocks a turn where there are two: the loop's own work is then a
-  // sixth of a block's.
+  // Two blocks a turn where there are two, pointers stepped and one
+  // count: the loop's own work is then a sixth of a block's.
   std::size_t i = 0;
-  for (; i + 64 <= ABytes; i += 64) {
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(AFrom + i));
-    const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(AFrom + i + 32));
-    __m256i lo = _mm256_unpacklo_epi8(d, zero), hi = _mm256_unpackhi_epi8(d, zero);
-    __m256i lo2 = _mm256_unpacklo_epi8(e, zero), hi2 = _mm256_unpackhi_epi8(e, zero);
-    lo = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(lo, inverse), half), scale);
-    hi = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(hi, inverse), half), scale);
-    lo2 = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(lo2, inverse), half), scale);
-    hi2 = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(hi2, inverse), half), scale);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ADst + i),
-                        _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), src));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ADst + i + 32),
-                        _mm256_adds_epu8(_mm256_packus_epi16(lo2, hi2), src));
+  if (ABytes >= 64) {
+    const auto* from = reinterpret_cast<const __m256i*>(AFrom);
+    auto* to = reinterpret_cast<__m256i*>(ADst);
+    // Sixteen bytes widened as they are loaded; the packing interleaves
+    // the halves' lanes, which one permutation puts back.
+    // (A macro: a lambda would not take the function's target.)
+#define LUMORA_HALF(AAt) \
+  _mm256_mulhi_epu16(                                                                           \
+      _mm256_adds_epu16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(AAt)), inverse), \
+                        half),                                                                  \
+      scale)
+#define LUMORA_BLOCK(AAt)                                                                       \
+  _mm256_adds_epu8(                                                                             \
+      _mm256_permute4x64_epi64(_mm256_packus_epi16(LUMORA_HALF(AAt), LUMORA_HALF((AAt) + 1)), 0xD8), \
+      src)
+    for (std::size_t n = ABytes / 64; n > 0; --n, from += 2, to += 2) {
+      const __m256i first = LUMORA_BLOCK(reinterpret_cast<const __m128i*>(from));
+      const __m256i second = LUMORA_BLOCK(reinterpret_cast<const __m128i*>(from + 1));
+      _mm256_storeu_si256(to, first);
+      _mm256_storeu_si256(to + 1, second);
+    }
+#undef LUMORA_BLOCK
+#undef LUMORA_HALF
+    i = ABytes / 64 * 64;
   }
   for (; i + 32 <= ABytes; i += 32) {
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(AFrom + i));
@@ -94,6 +105,26 @@ __attribute__((target("avx2"))) std::size_t BlendRowAvx2(std::uint8_t* ADst, con
     i += left * 4;
   }
   return i;
+}
+
+// The row's pixels all APixel.
+__attribute__((target("avx2"))) void FillRowAvx2(std::uint8_t* ADst, std::size_t APixels,
+                                                 std::uint32_t APixel) {
+  const __m256i pixel = _mm256_set1_epi32(static_cast<int>(APixel));
+  std::size_t i = 0;
+  for (; i + 8 <= APixels; i += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ADst + i * 4), pixel);
+  if (const std::size_t left = APixels - i) {
+    const __m256i which = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(left)),
+                                             _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(ADst + i * 4), which, pixel);
+  }
+}
+
+void FillRow(std::uint8_t* ADst, std::size_t APixels, std::uint32_t APixel) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return FillRowAvx2(ADst, APixels, APixel);
+  for (std::size_t i = 0; i < APixels; ++i) std::memcpy(ADst + i * 4, &APixel, 4);
 }
 
 std::size_t BlendRowVector(std::uint8_t* ADst, const std::uint8_t* AFrom, std::size_t ABytes,
@@ -119,6 +150,10 @@ std::size_t BlendRowVector(std::uint8_t* ADst, const std::uint8_t* AFrom, std::s
 std::size_t BlendRowVector(std::uint8_t*, const std::uint8_t*, std::size_t, const std::uint8_t*,
                            std::uint16_t) {
   return 0;
+}
+
+void FillRow(std::uint8_t* ADst, std::size_t APixels, std::uint32_t APixel) {
+  for (std::size_t i = 0; i < APixels; ++i) std::memcpy(ADst + i * 4, &APixel, 4);
 }
 #endif
 
@@ -508,9 +543,6 @@ bool TCairoCanvas::BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_
                      y0 >= FPending.Y0 && x1 <= FPending.X1 && y1 <= FPending.Y1;
   if (FPending.From && !fused) Settle();
   const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
-  // An opaque colour is stored; eight pixels of it for whole blocks.
-  std::uint8_t opaque[32];
-  for (int i = 0; i < 32; i += 16) std::memcpy(opaque + i, pattern, 16);
   auto copy = [&](std::int64_t AY, std::int64_t AFromX, std::int64_t AToX) {
     if (AToX > AFromX)
       std::memcpy(data + AY * stride + AFromX * 4, FPending.From + AY * FPending.Stride + AFromX * 4,
@@ -528,9 +560,7 @@ bool TCairoCanvas::BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_
       copy(y, x1, FPending.X1);
     }
     if (ia == 0) {
-      std::size_t i = 0;
-      for (; i + 32 <= bytes; i += 32) std::memcpy(row + i, opaque, 32);
-      std::memcpy(row + i, opaque, bytes - i);
+      FillRow(row, bytes / 4, pixel);
       continue;
     }
     // Whole blocks in the vector code, the rest of the row (under a block,
@@ -610,12 +640,103 @@ bool TCairoCanvas::FillBoxInPieces(const TRectF& ARect) {
     cairo_rectangle(FCairo, l / 256.0, t / 256.0, (r - l) / 256.0, (b - t) / 256.0);
     cairo_fill(FCairo);
   };
-  if (!BlendSolidBox(ix0 / 256, iy0 / 256, ix1 / 256, iy1 / 256)) fill(ix0, iy0, ix1, iy1);
+  if (!BlendSolidBox(ix0 / 256, iy0 / 256, ix1 / 256, iy1 / 256)) {
+    fill(ix0, iy0, ix1, iy1);
+  } else if (FillEdgesThroughMask(x0, y0, x1, y1, ix0 / 256, iy0 / 256, ix1 / 256, iy1 / 256)) {
+    cairo_restore(FCairo);
+    return true;
+  }
   fill(x0, y0, x1, iy0);
   fill(x0, iy1, x1, y1);
   fill(x0, iy0, ix0, iy1);
   fill(ix1, iy0, x1, iy1);
   cairo_restore(FCairo);
+  return true;
+}
+
+bool TCairoCanvas::FillEdgesThroughMask(std::int64_t AX0, std::int64_t AY0, std::int64_t AX1,
+                                        std::int64_t AY1, std::int64_t AIX0, std::int64_t AIY0,
+                                        std::int64_t AIX1, std::int64_t AIY1) {
+  // 1. The pixels the edges touch, inside the clip and the target (an
+  //    image without offset: BlendSolidBox took it), and the colour.
+  auto ceilPixel = [](std::int64_t v) { return v >= 0 ? (v + 255) / 256 : -(-v / 256); };
+  auto floorPixel = [](std::int64_t v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); };
+  const std::int64_t ox0 = floorPixel(AX0), oy0 = floorPixel(AY0);
+  const std::int64_t ox1 = ceilPixel(AX1), oy1 = ceilPixel(AY1);
+  cairo_surface_t* target = cairo_get_group_target(FCairo);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+  cairo_clip_extents(FCairo, &cx0, &cy0, &cx1, &cy1);
+  std::uint32_t pixel = 0;
+  if (!data || ox0 < 0 || oy0 < 0 || ox1 > cairo_image_surface_get_width(target) ||
+      oy1 > cairo_image_surface_get_height(target) || cx0 > static_cast<double>(ox0) ||
+      cy0 > static_cast<double>(oy0) || cx1 < static_cast<double>(ox1) ||
+      cy1 < static_cast<double>(oy1) || !SolidPixel(cairo_get_source(FCairo), pixel))
+    return false;
+  // 2. The edges' coverage: at most a pixel thick each, the top and bottom
+  //    edge as the mask's first two rows, the left and right edge as its
+  //    first two columns below them. Each edge is the box Cairo would fill,
+  //    moved by whole pixels to its place in the mask, so its coverage is
+  //    the same.
+  const std::int64_t mw = std::max<std::int64_t>(ox1 - ox0, 2), sides = AIY1 - AIY0;
+  struct TEdge {
+    std::int64_t L, T, R, B;  // 24.8 in device space
+    std::int64_t X, Y;        // the pixel at the mask's origin
+    std::int64_t MaskX, MaskY;
+  };
+  const TEdge edges[] = {
+      {AX0, AY0, AX1, AIY0 * 256, ox0, oy0, 0, 0},
+      {AX0, AIY1 * 256, AX1, AY1, ox0, AIY1, 0, 1},
+      {AX0, AIY0 * 256, AIX0 * 256, AIY1 * 256, ox0, AIY0, 0, 2},
+      {AIX1 * 256, AIY0 * 256, AX1, AIY1 * 256, AIX1, AIY0, 1, 2},
+  };
+  if (static_cast<double>(mw) * static_cast<double>(sides + 2) > kMaxMaskPixels) return false;
+  const TMaskCache::TKey key{TMaskCache::TKind::Edges,
+                             static_cast<float>(AX1 - AX0),
+                             static_cast<float>(AY1 - AY0),
+                             0,
+                             static_cast<float>(AX0 - ox0 * 256),
+                             static_cast<float>(AY0 - oy0 * 256),
+                             0,
+                             0,
+                             0};
+  TMaskCache& cache = TMaskCache::Instance();
+  const TMaskCache::TMask* mask = cache.Find(key);
+  if (!mask) {
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(mw), static_cast<int>(sides + 2));
+    cairo_t* cr = cairo_create(surface);
+    for (const TEdge& e : edges) {
+      if (e.R <= e.L || e.B <= e.T) continue;
+      const double dx = static_cast<double>(e.X - e.MaskX), dy = static_cast<double>(e.Y - e.MaskY);
+      cairo_new_path(cr);
+      cairo_rectangle(cr, static_cast<double>(e.L) / 256 - dx, static_cast<double>(e.T) / 256 - dy,
+                      static_cast<double>(e.R - e.L) / 256, static_cast<double>(e.B - e.T) / 256);
+      cairo_fill(cr);
+    }
+    const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    if (!ok) {
+      cairo_surface_destroy(surface);
+      return false;
+    }
+    mask = &cache.Add(key, {surface, 0});
+  }
+  // 3. Each edge through its part of the mask, as the rim of a rounded fill.
+  Settle();
+  const int stride = cairo_image_surface_get_stride(target);
+  const unsigned char* coverage = cairo_image_surface_get_data(mask->Surface);
+  const int maskStride = cairo_image_surface_get_stride(mask->Surface);
+  const std::uint16_t bias = (pixel >> 24) == 0xFF ? 0x7F : 0x80;
+  for (const TEdge& e : edges) {
+    const std::int64_t l = floorPixel(e.L), t = floorPixel(e.T), r = ceilPixel(e.R), b = ceilPixel(e.B);
+    if (e.R <= e.L || e.B <= e.T || r <= l || b <= t) continue;
+    MaskBox(data + t * stride + l * 4, stride, coverage + e.MaskY * maskStride + e.MaskX, maskStride,
+            static_cast<std::size_t>(r - l), static_cast<std::size_t>(b - t), pixel, bias);
+  }
+  cairo_surface_mark_dirty_rectangle(target, static_cast<int>(ox0), static_cast<int>(oy0),
+                                     static_cast<int>(ox1 - ox0), static_cast<int>(oy1 - oy0));
   return true;
 }
 

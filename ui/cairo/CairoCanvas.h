@@ -26,8 +26,10 @@ enum class TFillRule : std::uint8_t { EvenOdd, NonZero };
 class TMaskCache {
  public:
   // Rim: a rounded rectangle's outline (Width and Height in 1/256 device
-  // pixels, Thickness and Path its radii and scale).
-  enum class TKind : std::uint8_t { Fill, Stroke, Rim };
+  // pixels, Thickness and Path its radii and scale). Edges: the fractional
+  // edges of a plain rectangle in device space (Width and Height in 1/256
+  // device pixels).
+  enum class TKind : std::uint8_t { Fill, Stroke, Rim, Edges };
   struct TKey {
     TKind Kind;
     float Width, Height;   // destination size in units
@@ -181,6 +183,13 @@ class TCairoCanvas final : public TCanvas {
   // the transformation keeps it axis-aligned; false if it left it to the
   // caller.
   bool FillBoxInPieces(const TRectF& ARect);
+  // The edges of the device box AX0..AX1 x AY0..AY1 (24.8 fixed point)
+  // around its whole pixels AIX0..AIX1 x AIY0..AIY1 (whole pixels), as
+  // Cairo fills each edge as a box, through a coverage mask kept for the
+  // box's size and phase; false when the clip or the target does not let
+  // it write the pixels itself.
+  bool FillEdgesThroughMask(std::int64_t AX0, std::int64_t AY0, std::int64_t AX1, std::int64_t AY1,
+                            std::int64_t AIX0, std::int64_t AIY0, std::int64_t AIX1, std::int64_t AIY1);
   // The same for a rectangle with four equal rounded corners: the whole
   // pixels between the corners' rows and inside its sides directly, the
   // rim (corners and fractional sides) as Cairo fills the whole outline.
