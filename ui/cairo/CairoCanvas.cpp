@@ -243,7 +243,30 @@ void MaskBox(std::uint8_t* ADst, std::ptrdiff_t AStride, const std::uint8_t* AMa
   auto mul = [&](__m128i AX, __m128i AY) {
     return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(AX, AY), bias), scale);
   };
-  for (std::size_t y = 0; y < AHeight; ++y, ADst += AStride, AMask += AMaskStride)
+  std::size_t y = 0;
+  // A column a pixel wide (a fractional side): two rows a turn.
+  if (AWidth == 1)
+    for (; y + 2 <= AHeight; y += 2, ADst += 2 * AStride, AMask += 2 * AMaskStride) {
+      const std::uint32_t m0 = AMask[0], m1 = AMask[AMaskStride];
+      if ((m0 | m1) == 0) continue;
+      std::uint32_t d0, d1;
+      std::memcpy(&d0, ADst, 4);
+      std::memcpy(&d1, ADst + AStride, 4);
+      __m128i m = _mm_cvtsi32_si128(static_cast<int>(m0 | m1 << 8));
+      m = _mm_unpacklo_epi8(m, m);
+      m = _mm_unpacklo_epi8(_mm_unpacklo_epi16(m, m), zero);
+      const __m128i d = _mm_unpacklo_epi8(
+          _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(d0)), _mm_cvtsi32_si128(static_cast<int>(d1))),
+          zero);
+      const __m128i s = mul(_mm_unpacklo_epi64(src, src), m);
+      const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+      const __m128i out = _mm_packus_epi16(_mm_adds_epu16(s, mul(d, _mm_xor_si128(alpha, full))), zero);
+      d0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(out));
+      d1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+      std::memcpy(ADst, &d0, 4);
+      std::memcpy(ADst + AStride, &d1, 4);
+    }
+  for (; y < AHeight; ++y, ADst += AStride, AMask += AMaskStride)
   for (std::size_t i = from; i < AWidth; ++i) {
     if (AMask[i] == 0) continue;
     std::uint32_t d;
