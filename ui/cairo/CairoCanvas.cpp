@@ -646,9 +646,17 @@ bool TCairoCanvas::FillBoxInPieces(const TRectF& ARect) {
   };
   const std::int64_t ix0 = -floorPixel(-x0), iy0 = -floorPixel(-y0);
   const std::int64_t ix1 = floorPixel(x1), iy1 = floorPixel(y1);
-  // Aligned already (cairo's fast path) or no whole pixel inside.
+  // No whole pixel inside: Cairo's.
   if (ix1 <= ix0 || iy1 <= iy0) return false;
-  if (ix0 == x0 && iy0 == y0 && ix1 == x1 && iy1 == y1) return false;
+  // Aligned already: Cairo composites it whole, as the blend below does,
+  // but first copies what a cached layer holds beneath it.
+  if (ix0 == x0 && iy0 == y0 && ix1 == x1 && iy1 == y1) {
+    cairo_save(FCairo);
+    cairo_identity_matrix(FCairo);
+    const bool blended = BlendSolidBox(ix0 / 256, iy0 / 256, ix1 / 256, iy1 / 256);
+    cairo_restore(FCairo);
+    return blended;
+  }
 
   // An unaligned box goes through cairo's antialiased path a row at a time;
   // only its rim needs that. The whole pixels inside are one aligned box,
