@@ -3,7 +3,9 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -330,10 +332,79 @@ const TMaskCache::TMask& TMaskCache::Add(const TKey& AKey, TMask AMask) {
   return FEntries.back().Mask;
 }
 
+void TMaskCache::Release(TScratch& AScratch) {
+  if (AScratch.Mask.Surface) cairo_surface_destroy(AScratch.Mask.Surface);
+  std::free(AScratch.Data);
+  AScratch = {};
+}
+
+const TMaskCache::TMask* TMaskCache::Scratch(const TKey& AKey, int AWidth, int AHeight, int APad) {
+  // 1. A path seen before at another size or phase: in the cache, or in
+  //    a scratch surface already.
+  auto slot = std::find_if(FScratch.begin(), FScratch.end(),
+                           [&](const TScratch& s) { return SamePath(s.Key, AKey); });
+  if (slot == FScratch.end()) {
+    if (std::none_of(FEntries.begin(), FEntries.end(),
+                     [&](const TEntry& e) { return SamePath(e.Key, AKey); }))
+      return nullptr;
+    if (FScratch.size() >= kScratchCapacity) {
+      slot = std::min_element(FScratch.begin(), FScratch.end(),
+                              [](const TScratch& a, const TScratch& b) { return a.LastUse < b.LastUse; });
+      Release(*slot);
+    } else {
+      slot = FScratch.insert(FScratch.end(), TScratch{});
+    }
+  }
+  // 2. Its memory, grown a power of two at a time as the path grows, and a
+  //    surface on it, cleared as a new one is.
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, AWidth);
+  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(AHeight);
+  if (stride <= 0 || AHeight <= 0) return nullptr;
+  if (slot->Mask.Surface) cairo_surface_destroy(slot->Mask.Surface);
+  slot->Mask = {};
+  if (slot->Capacity < bytes) {
+    std::free(slot->Data);
+    slot->Capacity = std::max<std::size_t>(std::bit_ceil(bytes), 4096);
+    slot->Data = static_cast<unsigned char*>(std::malloc(slot->Capacity));
+    if (!slot->Data) {
+      Release(*slot);
+      return nullptr;
+    }
+  }
+  std::memset(slot->Data, 0, bytes);
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(slot->Data, CAIRO_FORMAT_A8, AWidth, AHeight, stride);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    Release(*slot);
+    return nullptr;
+  }
+  slot->Key = AKey;
+  slot->Mask = {surface, APad};
+  slot->LastUse = ++FClock;
+  return &slot->Mask;
+}
+
+const TMaskCache::TMask* TMaskCache::Promote(const TKey& AKey) {
+  auto slot = std::find_if(FScratch.begin(), FScratch.end(),
+                           [&](const TScratch& s) { return s.Mask.Surface && s.Key == AKey; });
+  if (slot == FScratch.end()) return nullptr;
+  // The memory goes with the surface, freed when the cache lets it go.
+  static cairo_user_data_key_t owner;
+  if (cairo_surface_set_user_data(slot->Mask.Surface, &owner, slot->Data, std::free) !=
+      CAIRO_STATUS_SUCCESS)
+    return nullptr;
+  const TMask mask = slot->Mask;
+  FScratch.erase(slot);
+  return &Add(AKey, mask);
+}
+
 void TMaskCache::Clear() {
   for (TEntry& e : FEntries) cairo_surface_destroy(e.Mask.Surface);
   FEntries.clear();
   FBytes = 0;
+  for (TScratch& s : FScratch) Release(s);
+  FScratch.clear();
 }
 
 // ---------------------------------------------------------------- reduced paths
@@ -995,10 +1066,15 @@ bool TCairoCanvas::PaintPathMask(const TPathData& APath, const TRectF& ADest,
                              APath.Points().size()};
   TMaskCache& cache = TMaskCache::Instance();
   const TMaskCache::TMask* mask = cache.Find(key);
+  if (!mask) mask = cache.Promote(key);
   if (!mask) {
-    // 2. Rasterise once, opaque, into an alpha-only surface.
+    // 2. Rasterise once, opaque, into an alpha-only surface: the path's
+    //    scratch one while it keeps changing size.
+    const TMaskCache::TMask* scratch =
+        cache.Scratch(key, static_cast<int>(w), static_cast<int>(h), pad);
     cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h));
+        scratch ? scratch->Surface
+                : cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h));
     cairo_t* cr = cairo_create(surface);
     // A quarter pixel of flattening error is invisible and halves the
     // segments the stroker and the scan converter see (default: a tenth).
@@ -1017,7 +1093,7 @@ bool TCairoCanvas::PaintPathMask(const TPathData& APath, const TRectF& ADest,
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    mask = &cache.Add(key, {surface, pad});
+    mask = scratch ? scratch : &cache.Add(key, {surface, pad});
   }
   // 3. Composite it in device space; the clip stays as it is.
   Settle();

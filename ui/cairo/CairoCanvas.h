@@ -50,6 +50,15 @@ class TMaskCache {
 
   // The cached mask under AKey, or nullptr.
   const TMask* Find(const TKey& AKey);
+  // A path drawn again at another size or phase (a growth animation) would
+  // make a mask a frame, each used once: its masks are made in a scratch
+  // surface of the path's own whose memory is reused, and only one asked
+  // for again goes into the cache. Scratch gives that surface, cleared, at
+  // AWidth x AHeight for AKey, or nullptr for a path not seen before at
+  // another size or phase (its mask is then made and added as usual).
+  const TMask* Scratch(const TKey& AKey, int AWidth, int AHeight, int APad);
+  // The scratch mask last made for AKey, taken into the cache, or nullptr.
+  const TMask* Promote(const TKey& AKey);
   // Takes ownership of the mask's surface; evicts the least recently used
   // masks while the cache would be too large.
   const TMask& Add(const TKey& AKey, TMask AMask);
@@ -71,7 +80,22 @@ class TMaskCache {
   };
   // Keeps the search short whatever the masks' sizes.
   static constexpr std::size_t kCapacity = 64;
+  // A moving path's scratch mask: its surface wraps Data.
+  struct TScratch {
+    TKey Key;
+    TMask Mask;
+    unsigned char* Data = nullptr;
+    std::size_t Capacity = 0;
+    std::uint64_t LastUse = 0;
+  };
+  static constexpr std::size_t kScratchCapacity = 4;
+  static bool SamePath(const TKey& A, const TKey& B) {
+    return A.Kind == B.Kind && A.Thickness == B.Thickness && A.Scale == B.Scale && A.Path == B.Path &&
+           A.Points == B.Points;
+  }
+  static void Release(TScratch& AScratch);
   std::vector<TEntry> FEntries;
+  std::vector<TScratch> FScratch;
   std::size_t FBytes = 0;
   std::uint64_t FClock = 0;
 };

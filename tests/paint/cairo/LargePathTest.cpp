@@ -101,8 +101,35 @@ TEST_F(LargePath, TheMaskCacheStaysWithinItsBytes) {
   auto& cache = paint::TMaskCache::Instance();
   for (int i = 0; i < 40; ++i) {
     Path->SetBounds(0, 0, 200 + i, 200 + i);
-    paint::RenderForm(*Form, 2);  // two masks of 400 x 400 device pixels and more
-    ASSERT_LE(cache.Bytes(), paint::TMaskCache::kMaxBytes) << i;
+    // Two masks of 400 x 400 device pixels and more, kept once asked for
+    // a second time.
+    for (int frame = 0; frame < 2; ++frame) {
+      paint::RenderForm(*Form, 2);
+      ASSERT_LE(cache.Bytes(), paint::TMaskCache::kMaxBytes) << i;
+    }
   }
   EXPECT_GT(cache.Bytes(), paint::TMaskCache::kMaxBytes / 2);  // it is used, not emptied
+}
+
+// A path growing frame by frame (an icon while its dialog opens) makes
+// masks that are used once: they do not push the ones that are used
+// every frame out of the cache, and the last, asked for again, is kept.
+TEST_F(LargePath, AGrowingPathsMasksAreNotKept) {
+  ASSERT_TRUE(Path->SetData(Circle(64)));
+  auto& cache = paint::TMaskCache::Instance();
+  cache.Clear();
+  const paint::TBitmap first = paint::RenderForm(*Form, 1);
+  const std::size_t kept = cache.Count();  // the first size's masks
+  for (int i = 1; i <= 30; ++i) {
+    Path->SetBounds(5, 5, 110 + i, 110 + i);
+    paint::RenderForm(*Form, 1);
+    ASSERT_EQ(cache.Count(), kept) << i;
+  }
+  const paint::TBitmap last = paint::RenderForm(*Form, 1);
+  EXPECT_EQ(cache.Count(), 2 * kept);
+  // Made in the scratch surface or cached, the masks paint the same.
+  cache.Clear();
+  EXPECT_EQ(paint::RenderForm(*Form, 1).Pixels, last.Pixels);
+  Path->SetBounds(5, 5, 110, 110);
+  EXPECT_EQ(paint::RenderForm(*Form, 1).Pixels, first.Pixels);
 }
