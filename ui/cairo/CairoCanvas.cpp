@@ -317,12 +317,16 @@ const TMaskCache::TMask* TMaskCache::Find(const TKey& AKey) {
 }
 
 const TMaskCache::TMask& TMaskCache::Add(const TKey& AKey, TMask AMask) {
-  const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(AMask.Surface)) *
-                            static_cast<std::size_t>(cairo_image_surface_get_height(AMask.Surface));
+  auto size = [](cairo_surface_t* ASurface) {
+    return ASurface ? static_cast<std::size_t>(cairo_image_surface_get_stride(ASurface)) *
+                          static_cast<std::size_t>(cairo_image_surface_get_height(ASurface))
+                    : 0;
+  };
+  const std::size_t bytes = size(AMask.Surface) + size(AMask.Sides);
   while (!FEntries.empty() && (FEntries.size() >= kCapacity || FBytes + bytes > kMaxBytes)) {
     auto oldest = std::min_element(FEntries.begin(), FEntries.end(),
                                    [](const TEntry& a, const TEntry& b) { return a.LastUse < b.LastUse; });
-    cairo_surface_destroy(oldest->Mask.Surface);
+    oldest->Mask.Release();
     FBytes -= oldest->Bytes;
     *oldest = FEntries.back();
     FEntries.pop_back();
@@ -332,8 +336,14 @@ const TMaskCache::TMask& TMaskCache::Add(const TKey& AKey, TMask AMask) {
   return FEntries.back().Mask;
 }
 
+void TMaskCache::TMask::Release() {
+  if (Surface) cairo_surface_destroy(Surface);
+  if (Sides) cairo_surface_destroy(Sides);
+  *this = {};
+}
+
 void TMaskCache::Release(TScratch& AScratch) {
-  if (AScratch.Mask.Surface) cairo_surface_destroy(AScratch.Mask.Surface);
+  AScratch.Mask.Release();
   std::free(AScratch.Data);
   AScratch = {};
 }
@@ -360,8 +370,7 @@ const TMaskCache::TMask* TMaskCache::Scratch(const TKey& AKey, int AWidth, int A
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, AWidth);
   const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(AHeight);
   if (stride <= 0 || AHeight <= 0) return nullptr;
-  if (slot->Mask.Surface) cairo_surface_destroy(slot->Mask.Surface);
-  slot->Mask = {};
+  slot->Mask.Release();
   if (slot->Capacity < bytes) {
     std::free(slot->Data);
     slot->Capacity = std::max<std::size_t>(std::bit_ceil(bytes), 4096);
@@ -400,7 +409,7 @@ const TMaskCache::TMask* TMaskCache::Promote(const TKey& AKey) {
 }
 
 void TMaskCache::Clear() {
-  for (TEntry& e : FEntries) cairo_surface_destroy(e.Mask.Surface);
+  for (TEntry& e : FEntries) e.Mask.Release();
   FEntries.clear();
   FBytes = 0;
   for (TScratch& s : FScratch) Release(s);
@@ -861,10 +870,10 @@ bool TCairoCanvas::FillRoundedInPieces(const TRectF& ARect, float AXRadius, floa
   // Too small to be worth it: Cairo alone.
   if (ix1 - ix0 < 4 || iy1 - iy0 < 4) return false;
 
-  // 2. The rim: Cairo's coverage of the whole outline, rasterised once
-  //    for this size, radii and device phase into a mask laid on the four
-  //    boxes of whole pixels around the interior. Shifted by whole device
-  //    pixels only, the outline covers every pixel as it does in one fill.
+  // 2. The rim: Cairo's coverage of the outline on the four boxes of
+  //    whole pixels around the interior, rasterised once for this size,
+  //    radii and device phase (step 4). Shifted by whole device pixels
+  //    only, the outline covers every pixel as it does in one fill.
   const std::int64_t ox0 = floorPixel(box.X0), oy0 = floorPixel(box.Y0);
   const std::int64_t ox1 = ceilPixel(box.X1), oy1 = ceilPixel(box.Y1);
   const std::int64_t mw = ox1 - ox0, mh = oy1 - oy0;
@@ -878,14 +887,21 @@ bool TCairoCanvas::FillRoundedInPieces(const TRectF& ARect, float AXRadius, floa
                              std::hash<double>{}(AYRadius * 31 + m.yy),
                              0};
   // Where the clip cuts the outline, Cairo's coverage along the cut is the
-  // clipped polygon's: the outline is then filled as it is.
+  // clipped polygon's: the outline is then filled as it is. The mask's
+  // pixels are written straight into the target (an image without offset:
+  // BlendSolidBox takes no other), so the outline must lie in it.
   cairo_identity_matrix(FCairo);
   double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
   cairo_clip_extents(FCairo, &cx0, &cy0, &cx1, &cy1);
   cairo_surface_t* target = cairo_get_group_target(FCairo);
+  unsigned char* data = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE
+                            ? cairo_image_surface_get_data(target)
+                            : nullptr;
   const bool keep = static_cast<double>(mw) * static_cast<double>(mh) <= kMaxMaskPixels &&
                     cx0 <= static_cast<double>(ox0) && cy0 <= static_cast<double>(oy0) &&
-                    cx1 >= static_cast<double>(ox1) && cy1 >= static_cast<double>(oy1);
+                    cx1 >= static_cast<double>(ox1) && cy1 >= static_cast<double>(oy1) && data &&
+                    ox0 >= 0 && oy0 >= 0 && ox1 <= cairo_image_surface_get_width(target) &&
+                    oy1 <= cairo_image_surface_get_height(target);
   // An opaque colour's edge spans Cairo blends with a rounding of its own,
   // which the mask below reproduces; without the mask, Cairo fills it all
   // (as fast as the pieces would).
@@ -894,50 +910,74 @@ bool TCairoCanvas::FillRoundedInPieces(const TRectF& ARect, float AXRadius, floa
   const bool blended = (keep || !opaque) && BlendSolidBox(ix0, iy0, ix1, iy1);
   cairo_set_matrix(FCairo, &m);
   if (!blended) return false;
+  Settle();
 
+  // 4. The rim's coverage, only where the four boxes are: the top and
+  //    bottom bands one above the other in the mask, the left and right
+  //    sides side by side in its second surface. Each part is the outline
+  //    filled under a clip of its box's whole pixels, moved by whole pixels
+  //    to its place.
+  const std::int64_t top = iy0 - oy0, bottom = oy1 - iy1, rows = iy1 - iy0;
+  const std::int64_t left = ix0 - ox0, right = ox1 - ix1;
   TMaskCache& cache = TMaskCache::Instance();
   const TMaskCache::TMask* mask = keep ? cache.Find(key) : nullptr;
   if (!mask && keep) {
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(mw), static_cast<int>(mh));
-    cairo_t* cr = cairo_create(surface);
-    cairo_matrix_t shifted = m;
-    shifted.x0 -= static_cast<double>(ox0);
-    shifted.y0 -= static_cast<double>(oy0);
-    cairo_set_matrix(cr, &shifted);
-    RoundedRectPath(cr, ARect, AXRadius, AYRadius, TCorner::All);
-    cairo_fill(cr);
-    const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    if (ok) mask = &cache.Add(key, {surface, 0});
-    else cairo_surface_destroy(surface);
-  }
-  Settle();
-  // 4. The rim's four boxes through the mask, straight into the target's
-  //    pixels (BlendSolidBox took the target: an image without offset; the
-  //    clip holds the whole outline). Else Cairo: the outline clipped to
-  //    each box.
-  unsigned char* data = cairo_image_surface_get_data(target);
-  if (mask && data && ox0 >= 0 && oy0 >= 0 && ox1 <= cairo_image_surface_get_width(target) &&
-      oy1 <= cairo_image_surface_get_height(target)) {
-    const int stride = cairo_image_surface_get_stride(target);
-    const unsigned char* coverage = cairo_image_surface_get_data(mask->Surface);
-    const int maskStride = cairo_image_surface_get_stride(mask->Surface);
-    const std::uint16_t bias = opaque ? 0x7F : 0x80;
-    auto rim = [&](std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
-      if (r > l && b > t)
-        MaskBox(data + t * stride + l * 4, stride, coverage + (t - oy0) * maskStride + (l - ox0),
-                maskStride, static_cast<std::size_t>(r - l), static_cast<std::size_t>(b - t), pixel, bias);
+    cairo_surface_t* bands = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(mw),
+                                                        static_cast<int>(top + bottom));
+    cairo_surface_t* sides = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(left + right),
+                                                        static_cast<int>(rows));
+    bool ok = true;
+    auto part = [&](cairo_surface_t* AInto, std::int64_t AX, std::int64_t AY, std::int64_t AW,
+                    std::int64_t AH, std::int64_t AFromX, std::int64_t AFromY) {
+      if (AW <= 0 || AH <= 0) return;
+      cairo_t* cr = cairo_create(AInto);
+      cairo_rectangle(cr, static_cast<double>(AX), static_cast<double>(AY), static_cast<double>(AW),
+                      static_cast<double>(AH));
+      cairo_clip(cr);
+      cairo_matrix_t shifted = m;
+      shifted.x0 -= static_cast<double>(AFromX - AX);
+      shifted.y0 -= static_cast<double>(AFromY - AY);
+      cairo_set_matrix(cr, &shifted);
+      RoundedRectPath(cr, ARect, AXRadius, AYRadius, TCorner::All);
+      cairo_fill(cr);
+      ok = ok && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+      cairo_destroy(cr);
     };
-    rim(ox0, oy0, ox1, iy0);
-    rim(ox0, iy1, ox1, oy1);
-    rim(ox0, iy0, ix0, iy1);
-    rim(ix1, iy0, ox1, iy1);
+    part(bands, 0, 0, mw, top, ox0, oy0);
+    part(bands, 0, top, mw, bottom, ox0, iy1);
+    part(sides, 0, 0, left, rows, ox0, iy0);
+    part(sides, left, 0, right, rows, ix1, iy0);
+    cairo_surface_flush(bands);
+    cairo_surface_flush(sides);
+    if (ok) {
+      mask = &cache.Add(key, {bands, 0, sides});
+    } else {
+      cairo_surface_destroy(bands);
+      cairo_surface_destroy(sides);
+    }
+  }
+  // 5. The four boxes through it.
+  if (mask) {
+    const int stride = cairo_image_surface_get_stride(target);
+    const std::uint16_t bias = opaque ? 0x7F : 0x80;
+    auto rim = [&](std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b,
+                   cairo_surface_t* AFrom, std::int64_t AX, std::int64_t AY) {
+      if (r > l && b > t)
+        MaskBox(data + t * stride + l * 4, stride,
+                cairo_image_surface_get_data(AFrom) + AY * cairo_image_surface_get_stride(AFrom) + AX,
+                cairo_image_surface_get_stride(AFrom), static_cast<std::size_t>(r - l),
+                static_cast<std::size_t>(b - t), pixel, bias);
+    };
+    rim(ox0, oy0, ox1, iy0, mask->Surface, 0, 0);
+    rim(ox0, iy1, ox1, oy1, mask->Surface, 0, top);
+    rim(ox0, iy0, ix0, iy1, mask->Sides, 0, 0);
+    rim(ix1, iy0, ox1, iy1, mask->Sides, left, 0);
     cairo_surface_mark_dirty_rectangle(target, static_cast<int>(ox0), static_cast<int>(oy0),
                                        static_cast<int>(mw), static_cast<int>(mh));
     return true;
   }
+  // Too large to keep, or cut by the clip: the whole outline, clipped to
+  // each box.
   auto fill = [&](std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
     if (r <= l || b <= t) return;
     cairo_save(FCairo);
@@ -946,15 +986,9 @@ bool TCairoCanvas::FillRoundedInPieces(const TRectF& ARect, float AXRadius, floa
     cairo_rectangle(FCairo, static_cast<double>(l), static_cast<double>(t),
                     static_cast<double>(r - l), static_cast<double>(b - t));
     cairo_clip(FCairo);
-    if (mask && !opaque) {
-      cairo_mask_surface(FCairo, mask->Surface, static_cast<double>(ox0), static_cast<double>(oy0));
-    } else {
-      // Too large to keep, or cut by the clip: the whole outline, clipped
-      // to the box.
-      cairo_set_matrix(FCairo, &m);
-      RoundedRectPath(FCairo, ARect, AXRadius, AYRadius, TCorner::All);
-      cairo_fill(FCairo);
-    }
+    cairo_set_matrix(FCairo, &m);
+    RoundedRectPath(FCairo, ARect, AXRadius, AYRadius, TCorner::All);
+    cairo_fill(FCairo);
     cairo_restore(FCairo);
   };
   fill(ox0, oy0, ox1, iy0);
