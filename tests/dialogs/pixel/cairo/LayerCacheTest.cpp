@@ -1,12 +1,15 @@
 // Frames painted over the layer kept beneath a dialog's backdrop must be
 // the frames painted without it, byte for byte, whatever happens while
-// dialogs open and close.
+// dialogs open and close; and frames painted with the masks kept from
+// earlier frames (or made in a growing path's scratch surface) the frames
+// painted with every mask made afresh.
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tests/dialogs/DialogFixture.h"
+#include "ui/cairo/CairoCanvas.h"
 #include "ui/paint/Painter.h"
 
 namespace dialog_test {
@@ -42,7 +45,7 @@ struct LayerCache : DialogFixture {
 
   // One frame as the window host paints it (the dirty area, over the
   // layer where there is one) against the whole form painted without
-  // layers.
+  // layers and without the masks of earlier frames.
   void Frame(const std::string& AWhen) {
     const int w = static_cast<int>(std::ceil(Form->ClientWidth()));
     const int h = static_cast<int>(std::ceil(Form->ClientHeight()));
@@ -62,6 +65,7 @@ struct LayerCache : DialogFixture {
       ui::paint::PaintForm(*Form, Cached.data(), w, h, w * 4, 1, kFormat, &clip);
     }
     ui::paint::SetLayerCache(false);
+    ui::paint::TMaskCache::Instance().Clear();
     ui::paint::PaintForm(*Form, Whole.data(), w, h, w * 4, 1, kFormat);
     ui::paint::SetLayerCache(true);
     std::size_t differing = 0, first = 0;
