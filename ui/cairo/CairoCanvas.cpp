@@ -209,19 +209,20 @@ __attribute__((target("avx2"))) std::size_t MaskBoxAvx2(std::uint8_t* ADst, std:
     AOut = _mm256_adds_epu16(s_, LUMORA_MUL(ADst16, _mm256_xor_si256(alpha_, full)));          \
   } while (0)
   const std::size_t whole = AWidth / 8 * 8;
-  for (std::size_t y = 0; y < AHeight; ++y, ADst += AStride, AMask += AMaskStride)
-  for (std::size_t i = 0; i < whole; i += 8) {
-    std::uint64_t m8;
-    std::memcpy(&m8, AMask + i, 8);
-    if (m8 == 0) continue;
-    const __m256i m = _mm256_shuffle_epi8(
-        _mm256_broadcastsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(m8))), spread);
-    auto* at = reinterpret_cast<__m256i*>(ADst + i * 4);
-    const __m256i d = _mm256_loadu_si256(at);
-    __m256i lo, hi;
-    LUMORA_BLEND(lo, _mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(m, zero));
-    LUMORA_BLEND(hi, _mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(m, zero));
-    _mm256_storeu_si256(at, _mm256_packus_epi16(lo, hi));
+  for (std::size_t y = 0; y < AHeight; ++y, ADst += AStride, AMask += AMaskStride) {
+    for (std::size_t i = 0; i < whole; i += 8) {
+      std::uint64_t m8;
+      std::memcpy(&m8, AMask + i, 8);
+      if (m8 == 0) continue;
+      const __m256i m = _mm256_shuffle_epi8(
+          _mm256_broadcastsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(AMask + i))), spread);
+      auto* at = reinterpret_cast<__m256i*>(ADst + i * 4);
+      const __m256i d = _mm256_loadu_si256(at);
+      __m256i lo, hi;
+      LUMORA_BLEND(lo, _mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(m, zero));
+      LUMORA_BLEND(hi, _mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(m, zero));
+      _mm256_storeu_si256(at, _mm256_packus_epi16(lo, hi));
+    }
   }
 #undef LUMORA_BLEND
 #undef LUMORA_MUL
@@ -268,32 +269,34 @@ void MaskBox(std::uint8_t* ADst, std::ptrdiff_t AStride, const std::uint8_t* AMa
       std::memcpy(ADst, &d0, 4);
       std::memcpy(ADst + AStride, &d1, 4);
     }
-  for (; y < AHeight; ++y, ADst += AStride, AMask += AMaskStride)
-  for (std::size_t i = from; i < AWidth; ++i) {
-    if (AMask[i] == 0) continue;
-    std::uint32_t d;
-    std::memcpy(&d, ADst + i * 4, 4);
-    const __m128i s = mul(src, _mm_set1_epi16(AMask[i]));
-    const __m128i alpha = _mm_shufflelo_epi16(s, 0xFF);
-    const __m128i out = _mm_adds_epu16(
-        s, mul(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), zero), _mm_xor_si128(alpha, full)));
-    d = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero)));
-    std::memcpy(ADst + i * 4, &d, 4);
+  for (; y < AHeight; ++y, ADst += AStride, AMask += AMaskStride) {
+    for (std::size_t i = from; i < AWidth; ++i) {
+      if (AMask[i] == 0) continue;
+      std::uint32_t d;
+      std::memcpy(&d, ADst + i * 4, 4);
+      const __m128i s = mul(src, _mm_set1_epi16(AMask[i]));
+      const __m128i alpha = _mm_shufflelo_epi16(s, 0xFF);
+      const __m128i out = _mm_adds_epu16(
+          s, mul(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), zero), _mm_xor_si128(alpha, full)));
+      d = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero)));
+      std::memcpy(ADst + i * 4, &d, 4);
+    }
   }
 #else
   auto mul = [ABias](std::uint32_t AX, std::uint32_t AY) {
     const std::uint32_t t = AX * AY + ABias;
     return (t + (t >> 8)) >> 8;
   };
-  for (std::size_t y = 0; y < AHeight; ++y, ADst += AStride, AMask += AMaskStride)
-  for (std::size_t i = 0; i < AWidth; ++i) {
-    const std::uint32_t m = AMask[i];
-    if (m == 0) continue;
-    const std::uint32_t inverse = 255 - mul(APixel >> 24, m);
-    std::uint8_t* p = ADst + i * 4;
-    for (int c = 0; c < 4; ++c)
-      p[c] = static_cast<std::uint8_t>(
-          std::min<std::uint32_t>(255, mul((APixel >> (8 * c)) & 0xFF, m) + mul(p[c], inverse)));
+  for (std::size_t y = 0; y < AHeight; ++y, ADst += AStride, AMask += AMaskStride) {
+    for (std::size_t i = 0; i < AWidth; ++i) {
+      const std::uint32_t m = AMask[i];
+      if (m == 0) continue;
+      const std::uint32_t inverse = 255 - mul(APixel >> 24, m);
+      std::uint8_t* p = ADst + i * 4;
+      for (int c = 0; c < 4; ++c)
+        p[c] = static_cast<std::uint8_t>(
+            std::min<std::uint32_t>(255, mul((APixel >> (8 * c)) & 0xFF, m) + mul(p[c], inverse)));
+    }
   }
 #endif
 }
