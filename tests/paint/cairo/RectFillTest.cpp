@@ -154,6 +154,8 @@ TEST(RectFill, RoundedMatchesCairosFillByteForByte) {
       // The dialog's card half a pixel off the grid, fading in, and a button.
       {"card fading", X, 1, 0, 0, {1.5f, 2, 81.5f, 66}, 0xFFFFFFFF, 0.55f, none, false, false, 1, 6},
       {"card open", X, 1, 0, 0, {1.5f, 2, 81.5f, 66}, 0xFFFFFFFF, 1, none, false, false, 1, 6},
+      // Opaque to Cairo (its alpha rounds to 255) though not quite 1.
+      {"card all but open", X, 1, 0, 0, {1.5f, 2, 81.5f, 66}, 0xFFFFFFFF, 0.9975f, none, false, false, 1, 6},
       {"button 2x", A, 2, 0.5f, 0, {2.25f, 3, 40.75f, 28}, 0xFF007BFF, 0.8f, none, false, false, 1, 4},
       {"button clipped", X, 1, 0, 0, {2.5f, 3, 80.5f, 50}, 0xFF007BFF, 1, none, true, false, 1, 4},
       {"user clip", A, 1.5, 0, 0, {0.5f, 0.5f, 55.5f, 44.5f}, 0xC0204060, 0.8f, {3, 2, 40, 30}, false, false, 1, 8},
