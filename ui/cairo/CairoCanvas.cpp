@@ -403,8 +403,8 @@ const TMaskCache::TMask* TMaskCache::Promote(const TKey& AKey) {
   if (slot == FScratch.end()) return nullptr;
   // The memory goes with the surface, freed when the cache lets it go.
   static cairo_user_data_key_t owner;
-  if (cairo_surface_set_user_data(slot->Mask.Surface, &owner, slot->Data, std::free) !=
-      CAIRO_STATUS_SUCCESS)
+  if (cairo_surface_set_user_data(slot->Mask.Surface, &owner, slot->Data,
+                                  [](void* AData) { std::free(AData); }) != CAIRO_STATUS_SUCCESS)
     return nullptr;
   const TMask mask = slot->Mask;
   FScratch.erase(slot);
