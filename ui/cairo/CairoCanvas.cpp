@@ -159,6 +159,20 @@ void FillRow(std::uint8_t* ADst, std::size_t APixels, std::uint32_t APixel) {
 }
 #endif
 
+// Columns AX0..AX1 of row AY of AFrom into the row ALine at the same
+// columns.
+void CopyRuns(const TRunImage& AFrom, int AY, int AX0, int AX1, std::uint8_t* ALine) {
+  if (AX1 <= AX0) return;
+  AFrom.ForRuns(
+      AY, AX0, AX1,
+      [&](int AX, int AN, std::uint32_t APixel) {
+        FillRow(ALine + AX * 4, static_cast<std::size_t>(AN), APixel);
+      },
+      [&](int AX, int AN, const std::uint32_t* APixels) {
+        std::memcpy(ALine + AX * 4, APixels, static_cast<std::size_t>(AN) * 4);
+      });
+}
+
 // The solid source's colour as Cairo hands it to pixman (16 bits a
 // channel, premultiplied, then the top 8), as the pixel A R G B; false if
 // the source is no solid colour.
@@ -649,40 +663,68 @@ bool TCairoCanvas::BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_
                      y0 >= FPending.Y0 && x1 <= FPending.X1 && y1 <= FPending.Y1;
   if (FPending.From && !fused) Settle();
   const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
-  auto copy = [&](std::int64_t AY, std::int64_t AFromX, std::int64_t AToX) {
-    if (AToX > AFromX)
-      std::memcpy(data + AY * stride + AFromX * 4, FPending.From + AY * FPending.Stride + AFromX * 4,
-                  static_cast<std::size_t>(AToX - AFromX) * 4);
+  // Blends AN bytes of AFrom into ADst (either may be the other). Whole
+  // blocks in the vector code, the rest (under a block, or all of it
+  // without SSE2) here: both round alike. A tail of two pixels or more
+  // goes through the vector code in a block of its own.
+  auto blendSpan = [&](std::uint8_t* ADst, const std::uint8_t* AFrom, std::size_t AN) {
+    std::size_t i = BlendRowVector(ADst, AFrom, AN, pattern, inverse);
+    if (AN - i >= 8) {
+      std::uint8_t tail[32] = {};
+      const std::size_t n = AN - i;
+      std::memcpy(tail, AFrom + i, n);
+      if (BlendRowVector(tail, tail, sizeof tail, pattern, inverse) == sizeof tail) {
+        std::memcpy(ADst + i, tail, n);
+        i = AN;
+      }
+    }
+    for (; i < AN; ++i) blend(ADst[i], AFrom[i], pattern[i & 15]);
+  };
+  // A stretch of one colour beneath blends to one colour; the rows of a
+  // window repeat the same few, so the last one is kept.
+  std::uint32_t lastFrom = 0, lastTo = 0;
+  bool last = false;
+  auto blendPixel = [&](std::uint32_t APixel) {
+    if (last && APixel == lastFrom) return lastTo;
+    std::uint8_t b[4];
+    std::memcpy(b, &APixel, 4);
+    for (int i = 0; i < 4; ++i) blend(b[i], b[i], pattern[i]);
+    lastFrom = APixel;
+    std::memcpy(&lastTo, b, 4);
+    last = true;
+    return lastTo;
   };
   for (std::int64_t y = fused ? FPending.Y0 : y0; y < (fused ? FPending.Y1 : y1); ++y) {
+    std::uint8_t* line = data + y * stride;
     if (fused && (y < y0 || y >= y1)) {
-      copy(y, FPending.X0, FPending.X1);
+      CopyRuns(*FPending.From, static_cast<int>(y), static_cast<int>(FPending.X0),
+               static_cast<int>(FPending.X1), line);
       continue;
     }
-    std::uint8_t* row = data + y * stride + x0 * 4;
-    const std::uint8_t* from = fused ? FPending.From + y * FPending.Stride + x0 * 4 : row;
+    std::uint8_t* row = line + x0 * 4;
     if (fused) {
-      copy(y, FPending.X0, x0);
-      copy(y, x1, FPending.X1);
+      CopyRuns(*FPending.From, static_cast<int>(y), static_cast<int>(FPending.X0),
+               static_cast<int>(x0), line);
+      CopyRuns(*FPending.From, static_cast<int>(y), static_cast<int>(x1),
+               static_cast<int>(FPending.X1), line);
     }
     if (ia == 0) {
       FillRow(row, bytes / 4, pixel);
       continue;
     }
-    // Whole blocks in the vector code, the rest of the row (under a block,
-    // or all of it without SSE2) here: both round alike. A tail of two
-    // pixels or more goes through the vector code in a block of its own.
-    std::size_t i = BlendRowVector(row, from, bytes, pattern, inverse);
-    if (bytes - i >= 8) {
-      std::uint8_t tail[32] = {};
-      const std::size_t n = bytes - i;
-      std::memcpy(tail, from + i, n);
-      if (BlendRowVector(tail, tail, sizeof tail, pattern, inverse) == sizeof tail) {
-        std::memcpy(row + i, tail, n);
-        i = bytes;
-      }
+    if (!fused) {
+      blendSpan(row, row, bytes);
+      continue;
     }
-    for (; i < bytes; ++i) blend(row[i], from[i], pattern[i & 15]);
+    FPending.From->ForRuns(
+        static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1),
+        [&](int AX, int AN, std::uint32_t APixel) {
+          FillRow(line + AX * 4, static_cast<std::size_t>(AN), blendPixel(APixel));
+        },
+        [&](int AX, int AN, const std::uint32_t* APixels) {
+          blendSpan(line + AX * 4, reinterpret_cast<const std::uint8_t*>(APixels),
+                    static_cast<std::size_t>(AN) * 4);
+        });
   }
   if (fused) {
     cairo_surface_mark_dirty_rectangle(target, static_cast<int>(FPending.X0), static_cast<int>(FPending.Y0),
@@ -696,11 +738,10 @@ bool TCairoCanvas::BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_
   return true;
 }
 
-void TCairoCanvas::DeferCopy(const unsigned char* AFrom, int AStride, int AX0, int AY0, int AX1,
-                             int AY1) {
+void TCairoCanvas::DeferCopy(const TRunImage& AFrom, int AX0, int AY0, int AX1, int AY1) {
   Settle();
   if (AX1 <= AX0 || AY1 <= AY0) return;
-  FPending = {AFrom, AStride, AX0, AY0, AX1, AY1, cairo_get_target(FCairo)};
+  FPending = {&AFrom, AX0, AY0, AX1, AY1, cairo_get_target(FCairo)};
 }
 
 void TCairoCanvas::Settle() {
@@ -711,9 +752,9 @@ void TCairoCanvas::Settle() {
   unsigned char* to = cairo_image_surface_get_data(p.Target);
   const int stride = cairo_image_surface_get_stride(p.Target);
   if (!to) return;
-  const auto bytes = static_cast<std::size_t>(p.X1 - p.X0) * 4;
   for (std::int64_t y = p.Y0; y < p.Y1; ++y)
-    std::memcpy(to + y * stride + p.X0 * 4, p.From + y * p.Stride + p.X0 * 4, bytes);
+    CopyRuns(*p.From, static_cast<int>(y), static_cast<int>(p.X0), static_cast<int>(p.X1),
+             to + y * stride);
   cairo_surface_mark_dirty_rectangle(p.Target, static_cast<int>(p.X0), static_cast<int>(p.Y0),
                                      static_cast<int>(p.X1 - p.X0), static_cast<int>(p.Y1 - p.Y0));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/cairo/RunImage.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/PathData.h"
 
@@ -166,7 +167,7 @@ class TCairoCanvas final : public TCanvas {
   // of AFrom (same size and format): copied before anything else draws,
   // or read straight from there by a solid fill that covers them first (a
   // translucent cover over a cached layer: one pass, not a copy and a blend).
-  void DeferCopy(const unsigned char* AFrom, int AStride, int AX0, int AY0, int AX1, int AY1);
+  void DeferCopy(const TRunImage& AFrom, int AX0, int AY0, int AX1, int AY1);
   // Does a copy still deferred.
   void Settle();
 
@@ -239,8 +240,7 @@ class TCairoCanvas final : public TCanvas {
                      float AThickness, TAlphaColor AColor, float AOpacity);
 
   struct TPendingCopy {
-    const unsigned char* From = nullptr;
-    int Stride = 0;
+    const TRunImage* From = nullptr;
     std::int64_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
     _cairo_surface* Target = nullptr;
   };

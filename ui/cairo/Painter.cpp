@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "ui/cairo/CairoCanvas.h"
+#include "ui/cairo/RunImage.h"
 #include "ui/cairo/TextEngine.h"
 #include "ui/paint/PainterSupport.h"
 
@@ -76,9 +78,12 @@ struct TChildState {
 // What lies beneath a translucent element covering the whole window (a
 // dialog's backdrop): while a dialog fades in, every frame repaints the
 // whole window, yet only what lies above the backdrop changes. The pixels
-// of the background and the children beneath it are kept here and copied.
+// of the background and the children beneath it are kept here, as runs
+// (mostly plain fills: a small part of the window's bytes), and copied.
 // A layer is (re)made only once the children beneath have stood still for
-// a frame, so a window that changes everywhere never pays for one.
+// a frame, so a window that changes everywhere never pays for one, and
+// only from a frame that paints the whole window anyway: it takes the
+// pixels that frame painted beneath the cover.
 struct TFormLayer {
   const TForm* Form = nullptr;
   std::uint64_t Identity = 0;  // the form's own serial: a new form at the same address differs
@@ -86,7 +91,7 @@ struct TFormLayer {
   std::uint64_t LastBackground = 0;
   std::vector<TChildState> Last;
   // The layer, and what it holds: the background and Beneath.
-  cairo_surface_t* Surface = nullptr;
+  TRunImage Image;
   int Width = 0;
   int Height = 0;
   TPixelFormat Format = TPixelFormat::ARGB32;
@@ -94,10 +99,15 @@ struct TFormLayer {
   std::uint64_t Background = 0;
   std::vector<TChildState> Beneath;
 
-  void ReleaseSurface() {
-    if (Surface) cairo_surface_destroy(Surface);
-    Surface = nullptr;
+  void Release() {
+    Image.Clear();
     Beneath.clear();
+  }
+  // Holds the background and the children it names for this target.
+  bool HoldsFor(int AWidth, int AHeight, TPixelFormat AFormat, float AScale,
+                std::uint64_t ABackground) const {
+    return !Image.Empty() && Width == AWidth && Height == AHeight && Format == AFormat &&
+           Scale == AScale && Background == ABackground;
   }
 };
 
@@ -111,7 +121,7 @@ struct TLayers {
       if (f.Form == &AForm && f.Identity == AForm.PaintSerial()) return f;
     // A few windows at once; the one painted longest ago goes.
     if (Forms.size() >= 4) {
-      Forms.front().ReleaseSurface();
+      Forms.front().Release();
       Forms.erase(Forms.begin());
     }
     Forms.push_back({});
@@ -120,7 +130,7 @@ struct TLayers {
     return Forms.back();
   }
   void Clear() {
-    for (TFormLayer& f : Forms) f.ReleaseSurface();
+    for (TFormLayer& f : Forms) f.Release();
     Forms.clear();
   }
 };
@@ -161,84 +171,28 @@ std::size_t ChooseLayer(TFormLayer& ALayer, const TForm& AForm, int AWidth, int 
     return n;
   };
   const std::size_t still = ALayer.LastBackground == background ? leading(ALayer.Last) : 0;
-  const bool sameTarget = ALayer.Surface && ALayer.Width == AWidth && ALayer.Height == AHeight &&
-                          ALayer.Format == AFormat && ALayer.Scale == AScale &&
-                          ALayer.Background == background;
+  const bool sameTarget = ALayer.HoldsFor(AWidth, AHeight, AFormat, AScale, background);
   const std::size_t held = sameTarget ? leading(ALayer.Beneath) : 0;
   ALayer.Last = std::move(now);
   ALayer.LastBackground = background;
   // 2. The frontmost translucent cover whose children beneath the layer
-  //    holds, or that stood still for a frame.
-  //    Once the cover itself stood still for a frame too, the layer takes
-  //    it in (the window dimmed once, not every frame), painted over what
-  //    the layer holds if that is what lies beneath it.
+  //    holds, or that stood still for a frame. (The cover itself stays out
+  //    of the layer: blending it over a stretch of one colour costs one
+  //    pixel, so a dimmed copy of the window would save little and cost
+  //    the taking of a second picture.)
   bool any = false;
   for (std::size_t i = children.size(); i-- > 1;) {
     if (!CoversTranslucently(AForm, children[i])) continue;
     any = true;
-    const std::size_t upTo = i + 1 <= still ? i + 1 : i;
-    if (held == ALayer.Beneath.size() && (held == i || held == upTo)) {
-      ABuild = held != upTo;
-      return upTo;
-    }
+    if (held == ALayer.Beneath.size() && held == i) return i;
     if (i <= still) {
       ABuild = true;
-      return upTo;
+      return i;
     }
   }
   // Nothing to keep a layer for: its memory goes back.
-  if (!any) ALayer.ReleaseSurface();
+  if (!any) ALayer.Release();
   return 0;
-}
-
-// Paints the background and the first ABeneath children into the layer.
-bool BuildLayer(TFormLayer& ALayer, TForm& AForm, int AWidth, int AHeight, TPixelFormat AFormat,
-                float AScale, std::size_t ABeneath) {
-  // What the layer holds already (its target unchanged) is kept.
-  const bool same = ALayer.Surface && ALayer.Width == AWidth && ALayer.Height == AHeight &&
-                    ALayer.Format == AFormat && ALayer.Scale == AScale &&
-                    ALayer.Background == AForm.BackgroundSerial() &&
-                    ALayer.Beneath.size() <= ABeneath &&
-                    std::equal(ALayer.Beneath.begin(), ALayer.Beneath.end(), ALayer.Last.begin());
-  const std::size_t from = same ? ALayer.Beneath.size() : 0;
-  if (!ALayer.Surface || ALayer.Width != AWidth || ALayer.Height != AHeight ||
-      ALayer.Format != AFormat) {
-    ALayer.ReleaseSurface();
-    ALayer.Surface = cairo_image_surface_create(
-        AFormat == TPixelFormat::RGB24 ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, AWidth, AHeight);
-    if (cairo_surface_status(ALayer.Surface) != CAIRO_STATUS_SUCCESS) {
-      ALayer.ReleaseSurface();
-      return false;
-    }
-  }
-  cairo_t* cr = cairo_create(ALayer.Surface);
-  cairo_rectangle(cr, 0, 0, AWidth, AHeight);
-  cairo_clip(cr);
-  if (from == 0 && (AForm.PaintedFill() >> 24) != 0xFF) {
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  }
-  cairo_scale(cr, AScale, AScale);
-  {
-    TCairoCanvas canvas(cr, AScale, {0, 0, AWidth / AScale, AHeight / AScale});
-    AForm.PaintLayers(canvas, from, ABeneath);
-  }
-  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-  cairo_destroy(cr);
-  cairo_surface_flush(ALayer.Surface);
-  if (!ok) {
-    ALayer.ReleaseSurface();
-    return false;
-  }
-  ALayer.Width = AWidth;
-  ALayer.Height = AHeight;
-  ALayer.Format = AFormat;
-  ALayer.Scale = AScale;
-  ALayer.Background = AForm.BackgroundSerial();
-  ALayer.Beneath.assign(ALayer.Last.begin(), ALayer.Last.begin() + static_cast<std::ptrdiff_t>(ABeneath));
-  ++Layers().Stats.Builds;
-  return true;
 }
 
 }  // namespace
@@ -289,18 +243,26 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
   if (box.IsEmpty()) return;
   const int x0 = box.X0, y0 = box.Y0, x1 = box.X1, y1 = box.Y1;
 
-  // 2. What lies beneath a translucent cover may come from its layer.
-  std::size_t beneath = 0;
-  cairo_surface_t* held = nullptr;
+  // 2. What lies beneath a translucent cover may come from its layer:
+  //    the first `copied` children come from it, and the layer takes in
+  //    the first `beneath` once this frame has painted them.
+  const bool whole = x0 == 0 && y0 == 0 && x1 == AWidth && y1 == AHeight;
+  std::size_t beneath = 0, copied = 0;
+  TFormLayer* layer = nullptr;
   if (Layers().Enabled) {
-    TFormLayer& layer = Layers().For(AForm);
+    layer = &Layers().For(AForm);
     bool build = false;
-    beneath = ChooseLayer(layer, AForm, AWidth, AHeight, AFormat, AScale, build);
-    if (build && !BuildLayer(layer, AForm, AWidth, AHeight, AFormat, AScale, beneath)) beneath = 0;
-    if (beneath > 0) {
-      held = layer.Surface;
-      ++Layers().Stats.Uses;
+    beneath = ChooseLayer(*layer, AForm, AWidth, AHeight, AFormat, AScale, build);
+    if (!build) {
+      copied = beneath;
+    } else if (!whole) {
+      beneath = 0;  // a frame of part of the window keeps to the tree
+    } else if (layer->HoldsFor(AWidth, AHeight, AFormat, AScale, AForm.BackgroundSerial()) &&
+               layer->Beneath.size() <= beneath &&
+               std::equal(layer->Beneath.begin(), layer->Beneath.end(), layer->Last.begin())) {
+      copied = layer->Beneath.size();  // what it holds already is kept
     }
+    if (beneath > 0) ++Layers().Stats.Uses;
   }
 
   // Always a clip, the whole surface at least: the canvas blends whole
@@ -310,7 +272,7 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
   cairo_clip(cr);
   // 3. A form whose fill lets the surface through must not show the last
   //    frame beneath it.
-  if (beneath == 0 && (AForm.PaintedFill() >> 24) != 0xFF) {
+  if (copied == 0 && (AForm.PaintedFill() >> 24) != 0xFF) {
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -321,9 +283,33 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
   TCairoCanvas canvas(cr, AScale, clip);
   // The layer's pixels, copied by the canvas before anything else draws,
   // or blended straight from the layer by the cover's fill.
-  if (held)
-    canvas.DeferCopy(cairo_image_surface_get_data(held), cairo_image_surface_get_stride(held), x0,
-                     y0, x1, y1);
+  if (copied > 0) canvas.DeferCopy(layer->Image, x0, y0, x1, y1);
+  if (beneath > copied) {
+    // 5. The layer takes what this frame painted beneath the cover.
+    AForm.PaintLayers(canvas, copied, beneath);
+    canvas.Settle();
+    cairo_surface_flush(cairo_get_target(cr));
+    bool kept = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    if (kept) {
+      try {
+        layer->Image.Encode(static_cast<const unsigned char*>(APixels), AStride, AWidth, AHeight);
+      } catch (const std::bad_alloc&) {
+        kept = false;  // the frame goes on without one
+      }
+    }
+    if (kept) {
+      layer->Width = AWidth;
+      layer->Height = AHeight;
+      layer->Format = AFormat;
+      layer->Scale = AScale;
+      layer->Background = AForm.BackgroundSerial();
+      layer->Beneath.assign(layer->Last.begin(),
+                            layer->Last.begin() + static_cast<std::ptrdiff_t>(beneath));
+      ++Layers().Stats.Builds;
+    } else {
+      layer->Release();
+    }
+  }
   AForm.PaintLayers(canvas, beneath, AForm.Children().size());
   canvas.Settle();
   cairo_restore(cr);
