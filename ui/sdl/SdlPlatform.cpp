@@ -59,6 +59,7 @@ struct TSdlPlatform::TImpl {
   bool SwallowSpaceText = false;
   // Dead keys and the Compose key, their table loaded when first wanted.
   std::unique_ptr<TX11Compose> Compose;
+  bool FirstFramePresented = false;
 };
 
 namespace {
@@ -513,7 +514,14 @@ void TSdlPlatform::TImpl::PaintDirty() {
       Application().HandleException(std::current_exception());
     }
   }
-  if (presented && Owner.OnFramePresented) Owner.OnFramePresented(Now());
+  if (!presented) return;
+  if (Owner.OnFramePresented) Owner.OnFramePresented(Now());
+  // Once the first window is on screen, the fonts libraries expect to
+  // show are prepared in the background.
+  if (!FirstFramePresented) {
+    FirstFramePresented = true;
+    PrepareExpectedText();
+  }
 }
 
 void TSdlPlatform::TImpl::Dispatch(const SDL_Event& AEvent) {
