@@ -76,12 +76,14 @@ class ITextLayoutService {
   }
 };
 
-/// Fonts a library knows it will show (a dialog's message and buttons),
-/// with the characters it expects: an empty family means the style's.
-/// The platform hands them to the text service once the first window is
-/// on screen (PrepareExpectedText), so that the first use does not wait
-/// for them. Registering after that hands the font over at once.
+/// A font a library knows it will show (a dialog's message and buttons),
+/// with the characters it expects; an empty family means the style's. The
+/// platform hands it to the text service once the first window is on
+/// screen, so that its first use does not wait for it; after that it goes
+/// to the service at once.
 void ExpectText(const TFont& AFont, std::u16string ASample);
+/// Called by the platform once its first frame is on screen: hands every
+/// expected font to the text service (ITextLayoutService::PrepareText).
 void PrepareExpectedText();
 
 }  // namespace ui

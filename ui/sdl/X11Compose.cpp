@@ -184,7 +184,9 @@ void TX11Compose::TImpl::Key(XEvent& AEvent) {
     KeySym symbol = NoSymbol;
     char ignored[8];
     X.LookupString(&key, ignored, sizeof(ignored), &symbol, nullptr);
-    if (OpenFailed || !StartsSequence(symbol) || !Open(key.display)) return;
+    if (!StartsSequence(symbol)) return;
+    DropSdlText = true;  // SDL's lookup of a dead key is no character
+    if (OpenFailed || !Open(key.display)) return;
   }
   // 3. A context for this window, focused (the key came to it), and the
   //    key goes through it, so that the sequence starts with this key.
