@@ -201,15 +201,17 @@ void TX11Compose::TImpl::Key(XEvent& AEvent) {
 
 bool TX11Compose::TImpl::Open(Display* ADisplay) {
   // As SDL opens its own: in the user's locale and with the user's
-  // modifiers, both put back afterwards.
-  const char* locale = std::setlocale(LC_ALL, nullptr);
+  // modifiers, both put back afterwards. Only the character type, which is
+  // all Xlib reads: other threads may be parsing numbers meanwhile (font
+  // work), and the number format stays as it is.
+  const char* locale = std::setlocale(LC_CTYPE, nullptr);
   const std::string previousLocale = locale ? locale : "C";
   const char* modifiers = X.SetLocaleModifiers(nullptr);
   const std::string previousModifiers = modifiers ? modifiers : "";
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   X.SetLocaleModifiers("");
   Method = X.OpenIM(ADisplay, nullptr, nullptr, nullptr);
-  std::setlocale(LC_ALL, previousLocale.c_str());
+  std::setlocale(LC_CTYPE, previousLocale.c_str());
   X.SetLocaleModifiers(previousModifiers.c_str());
   OpenFailed = Method == nullptr;
   return Method != nullptr;
