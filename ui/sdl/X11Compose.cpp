@@ -13,12 +13,9 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <dlfcn.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstring>
-#include <vector>
 #define LUMORA_X11_COMPOSE 1
 #endif
 
@@ -28,10 +25,8 @@ namespace ui::sdl {
 
 namespace {
 
-// The compose table SDL's input method gets: one sequence no keyboard
-// types. Not an empty one: Xlib's lookup of a composed result reads the
-// table of every context it is given, and an empty table is none at all.
-constexpr char kNoComposeTable[] = "<VoidSymbol> : \"\"\n";
+// SDL's input method gets an empty compose table.
+constexpr const char* kNoComposeTable = "/dev/null";
 
 // The first key of the sequences compose tables hold: the Compose key and
 // the dead keys.
@@ -47,11 +42,16 @@ struct TXlib {
   XIC (*CreateIC)(XIM, ...) = nullptr;
   void (*DestroyIC)(XIC) = nullptr;
   void (*SetICFocus)(XIC) = nullptr;
-  void (*UnsetICFocus)(XIC) = nullptr;
+  char* (*ResetIC)(XIC) = nullptr;
   Bool (*FilterEvent)(XEvent*, Window) = nullptr;
   int (*Utf8LookupString)(XIC, XKeyPressedEvent*, char*, int, KeySym*, Status*) = nullptr;
   int (*LookupString)(XKeyEvent*, char*, int, KeySym*, XComposeStatus*) = nullptr;
   char* (*SetLocaleModifiers)(const char*) = nullptr;
+  Window (*DefaultRoot)(Display*) = nullptr;
+  Window (*CreateSimpleWindow)(Display*, Window, int, int, unsigned, unsigned, unsigned,
+                               unsigned long, unsigned long) = nullptr;
+  int (*DestroyWindow)(Display*, Window) = nullptr;
+  int (*Free)(void*) = nullptr;
 
   bool Load() {
     Library = dlopen("libX11.so.6", RTLD_LAZY);
@@ -62,11 +62,14 @@ struct TXlib {
     };
     const bool all = get(OpenIM, "XOpenIM") && get(CloseIM, "XCloseIM") &&
                      get(CreateIC, "XCreateIC") && get(DestroyIC, "XDestroyIC") &&
-                     get(SetICFocus, "XSetICFocus") && get(UnsetICFocus, "XUnsetICFocus") &&
+                     get(SetICFocus, "XSetICFocus") && get(ResetIC, "Xutf8ResetIC") &&
                      get(FilterEvent, "XFilterEvent") &&
                      get(Utf8LookupString, "Xutf8LookupString") &&
                      get(LookupString, "XLookupString") &&
-                     get(SetLocaleModifiers, "XSetLocaleModifiers");
+                     get(SetLocaleModifiers, "XSetLocaleModifiers") &&
+                     get(DefaultRoot, "XDefaultRootWindow") &&
+                     get(CreateSimpleWindow, "XCreateSimpleWindow") &&
+                     get(DestroyWindow, "XDestroyWindow") && get(Free, "XFree");
     if (!all) Unload();
     return all;
   }
@@ -78,10 +81,14 @@ struct TXlib {
 
 }  // namespace
 
+// The full input method composes on copies of the key events, addressed to
+// a window of its own that is never shown: Xlib sends a finished sequence
+// back as a key press without a key code to the window its context
+// watches, and SDL's context must never see such a press (Xlib would read
+// a composed result SDL's context never had).
 struct TX11Compose::TImpl {
   // The environment SDL started in.
   bool Deferred = false;
-  int TableFile = -1;  // kNoComposeTable, in memory
   bool HadComposeFile = false;
   std::string ComposeFile;
 
@@ -91,30 +98,23 @@ struct TX11Compose::TImpl {
   SDL_EventFilter PreviousFilter = nullptr;
   void* PreviousData = nullptr;
   TXlib X;
-  // SDL looks up the text of each key press itself, with its own context:
-  // for the key press that loaded the table and for each composed result
-  // that text is not the user's (SDL's table composes nothing), so it is
-  // dropped until the next X event. Our own text passes.
+  // SDL looks up the text of each key press itself, with its own context,
+  // which composes nothing: for a key ours took into a sequence that text
+  // is not the user's, so it is dropped until the next X event. Our own
+  // text passes.
   bool DropSdlText = false;
   bool Pushing = false;
 
-  // The full input method, and a context for each window typed in since.
+  // The full input method, its window and its one context.
+  Display* On = nullptr;
   XIM Method = nullptr;
+  Window Proxy = 0;
+  XIC Context = nullptr;
   bool OpenFailed = false;
-  struct TContext {
-    Window For;
-    XIC Context;
-  };
-  std::vector<TContext> Contexts;
 
   static int SDLCALL Filter(void* AData, SDL_Event* AEvent);
-  XIC ContextOf(Window AWindow) const {
-    for (const TContext& c : Contexts)
-      if (c.For == AWindow) return c.Context;
-    return nullptr;
-  }
   void Event(XEvent& AEvent);
-  void Key(XEvent& AEvent);
+  void Composed(XKeyEvent& AKey);
   bool Open(Display* ADisplay);
   void Close();
 };
@@ -134,69 +134,55 @@ int SDLCALL TX11Compose::TImpl::Filter(void* AData, SDL_Event* AEvent) {
 void TX11Compose::TImpl::Event(XEvent& AEvent) {
   switch (AEvent.type) {
     case KeyPress:
-      Key(AEvent);
+    case KeyRelease: {
+      XKeyEvent& key = AEvent.xkey;
+      // 1. A sequence ours finished: its text, queued as SDL's would be.
+      if (Context && key.window == Proxy) {
+        if (key.type == KeyPress && key.keycode == 0) Composed(key);
+        return;
+      }
+      // 2. The first key that starts a sequence loads the table.
+      if (!Context) {
+        if (key.type != KeyPress) return;
+        KeySym symbol = NoSymbol;
+        char ignored[8];
+        X.LookupString(&key, ignored, sizeof(ignored), &symbol, nullptr);
+        if (!StartsSequence(symbol)) return;
+        DropSdlText = true;  // SDL's lookup of a dead key is no character
+        if (OpenFailed || !Open(key.display)) return;
+      }
+      // 3. Every key goes through our context as well; one it takes into a
+      //    sequence gives no text of SDL's.
+      XEvent copy = AEvent;
+      copy.xkey.window = Proxy;
+      if (X.FilterEvent(&copy, None) && key.type == KeyPress) DropSdlText = true;
       break;
-    case FocusIn:
+    }
     case FocusOut:
-      if (XIC c = ContextOf(AEvent.xfocus.window))
-        (AEvent.type == FocusIn ? X.SetICFocus : X.UnsetICFocus)(c);
-      break;
-    case DestroyNotify:
-      for (auto it = Contexts.begin(); it != Contexts.end(); ++it)
-        if (it->For == AEvent.xdestroywindow.window) {
-          X.DestroyIC(it->Context);
-          Contexts.erase(it);
-          break;
-        }
+      // A sequence does not go on in another window.
+      if (Context)
+        if (char* pending = X.ResetIC(Context)) X.Free(pending);
       break;
     default:
       break;
   }
 }
 
-void TX11Compose::TImpl::Key(XEvent& AEvent) {
-  XKeyEvent& key = AEvent.xkey;
-  // 1. A sequence a context of ours finished: Xlib sends its result back
-  //    as a key press without a key code; it becomes text as SDL's would.
-  if (key.keycode == 0) {
-    XIC context = ContextOf(key.window);
-    if (!context) return;
-    DropSdlText = true;
-    if (!SDL_IsTextInputActive()) return;
-    char text[SDL_TEXTINPUTEVENT_TEXT_SIZE] = {};
-    KeySym symbol = NoSymbol;
-    Status status = 0;
-    const int n = X.Utf8LookupString(context, &key, text, sizeof(text) - 1, &symbol, &status);
-    if (n <= 0 || (status != XLookupChars && status != XLookupBoth)) return;
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    SDL_Window* focus = SDL_GetKeyboardFocus();
-    e.text.windowID = focus ? SDL_GetWindowID(focus) : 0;
-    std::memcpy(e.text.text, text, static_cast<std::size_t>(n));
-    Pushing = true;
-    SDL_PushEvent(&e);
-    Pushing = false;
-    return;
-  }
-  if (ContextOf(key.window)) return;  // Xlib filtered it through ours already
-  // 2. The first key that starts a sequence loads the table.
-  if (!Method) {
-    KeySym symbol = NoSymbol;
-    char ignored[8];
-    X.LookupString(&key, ignored, sizeof(ignored), &symbol, nullptr);
-    if (!StartsSequence(symbol)) return;
-    DropSdlText = true;  // SDL's lookup of a dead key is no character
-    if (OpenFailed || !Open(key.display)) return;
-  }
-  // 3. A context for this window, focused (the key came to it), and the
-  //    key goes through it, so that the sequence starts with this key.
-  XIC context = X.CreateIC(Method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
-                           XNClientWindow, key.window, XNFocusWindow, key.window, nullptr);
-  if (!context) return;
-  Contexts.push_back({key.window, context});
-  X.SetICFocus(context);
-  XEvent copy = AEvent;
-  if (X.FilterEvent(&copy, None)) DropSdlText = true;
+void TX11Compose::TImpl::Composed(XKeyEvent& AKey) {
+  if (!SDL_IsTextInputActive()) return;
+  char text[SDL_TEXTINPUTEVENT_TEXT_SIZE] = {};
+  KeySym symbol = NoSymbol;
+  Status status = 0;
+  const int n = X.Utf8LookupString(Context, &AKey, text, sizeof(text) - 1, &symbol, &status);
+  if (n <= 0 || (status != XLookupChars && status != XLookupBoth)) return;
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  SDL_Window* focus = SDL_GetKeyboardFocus();
+  e.text.windowID = focus ? SDL_GetWindowID(focus) : 0;
+  std::memcpy(e.text.text, text, static_cast<std::size_t>(n));
+  Pushing = true;
+  SDL_PushEvent(&e);
+  Pushing = false;
 }
 
 bool TX11Compose::TImpl::Open(Display* ADisplay) {
@@ -204,6 +190,7 @@ bool TX11Compose::TImpl::Open(Display* ADisplay) {
   // modifiers, both put back afterwards. Only the character type, which is
   // all Xlib reads: other threads may be parsing numbers meanwhile (font
   // work), and the number format stays as it is.
+  OpenFailed = true;
   const char* locale = std::setlocale(LC_CTYPE, nullptr);
   const std::string previousLocale = locale ? locale : "C";
   const char* modifiers = X.SetLocaleModifiers(nullptr);
@@ -213,15 +200,28 @@ bool TX11Compose::TImpl::Open(Display* ADisplay) {
   Method = X.OpenIM(ADisplay, nullptr, nullptr, nullptr);
   std::setlocale(LC_CTYPE, previousLocale.c_str());
   X.SetLocaleModifiers(previousModifiers.c_str());
-  OpenFailed = Method == nullptr;
-  return Method != nullptr;
+  if (!Method) return false;
+  On = ADisplay;
+  Proxy = X.CreateSimpleWindow(ADisplay, X.DefaultRoot(ADisplay), 0, 0, 1, 1, 0, 0, 0);
+  if (Proxy)
+    Context = X.CreateIC(Method, XNInputStyle, static_cast<long>(XIMPreeditNothing | XIMStatusNothing),
+                         XNClientWindow, Proxy, XNFocusWindow, Proxy, nullptr);
+  if (!Context) {
+    Close();
+    return false;
+  }
+  X.SetICFocus(Context);
+  OpenFailed = false;
+  return true;
 }
 
 void TX11Compose::TImpl::Close() {
-  for (const TContext& c : Contexts) X.DestroyIC(c.Context);
-  Contexts.clear();
+  if (Context) X.DestroyIC(Context);
+  Context = nullptr;
   if (Method) X.CloseIM(Method);
   Method = nullptr;
+  if (Proxy) X.DestroyWindow(On, Proxy);
+  Proxy = 0;
 }
 
 TX11Compose::TX11Compose() : FImpl(std::make_unique<TImpl>()) {
@@ -230,27 +230,15 @@ TX11Compose::TX11Compose() : FImpl(std::make_unique<TImpl>()) {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if ((modifiers && *modifiers) || (driver && *driver && std::string(driver) != "x11")) return;
   TImpl& p = *FImpl;
-  p.TableFile = memfd_create("compose", MFD_CLOEXEC);
-  if (p.TableFile < 0) return;
-  const auto size = static_cast<ssize_t>(sizeof(kNoComposeTable) - 1);
-  const std::string path = "/proc/self/fd/" + std::to_string(p.TableFile);
-  if (write(p.TableFile, kNoComposeTable, sizeof(kNoComposeTable) - 1) != size ||
-      access(path.c_str(), R_OK) != 0) {
-    close(p.TableFile);
-    p.TableFile = -1;
-    return;
-  }
   if (const char* file = std::getenv("XCOMPOSEFILE")) {
     p.HadComposeFile = true;
     p.ComposeFile = file;
   }
-  p.Deferred = setenv("XCOMPOSEFILE", path.c_str(), 1) == 0;
+  p.Deferred = setenv("XCOMPOSEFILE", kNoComposeTable, 1) == 0;
 }
 
 void TX11Compose::Started(bool AX11Driver) {
   TImpl& p = *FImpl;
-  if (p.TableFile >= 0) close(p.TableFile);
-  p.TableFile = -1;
   if (!p.Deferred) return;
   if (p.HadComposeFile) setenv("XCOMPOSEFILE", p.ComposeFile.c_str(), 1);
   else unsetenv("XCOMPOSEFILE");

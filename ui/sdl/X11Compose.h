@@ -5,11 +5,12 @@
 // then parses the locale's whole compose table (half a megabyte of text,
 // about a tenth of the program's start-up) although most windows never
 // see a dead key. So SDL's input method is opened over an empty table,
-// and the first dead key or Compose key opens a second, full input method
-// for the window it was typed in: that key and every later one go through
-// it, and what it composes arrives as text like any typed character.
-// Everything else (keys, typed characters of any layout, Tab, Space) goes
-// through SDL as before; a dead key typed first composes as it always did.
+// and the first dead key or Compose key opens a second, full input method:
+// from that key on, every key event also goes through it (as a copy), and
+// what it composes arrives as text like any typed character, while SDL's
+// text for the keys it took into a sequence is dropped. Everything else
+// (keys, typed characters of any layout, Tab, Space) goes through SDL as
+// before; a dead key typed first composes as it always did.
 //
 // Only the plain set-up defers: where XMODIFIERS names an input method,
 // SDL's own input method does the composing, as it did before.
