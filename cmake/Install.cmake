@@ -61,7 +61,7 @@ set(TOVIK_DIALOGS_FIND_DEPENDENCIES "")
 if(TARGET ui_sdl)
   string(APPEND TOVIK_DIALOGS_FIND_DEPENDENCIES "find_dependency(SDL2)\n")
 endif()
-if(TARGET ui_atspi)
+if(TARGET ui_atspi OR TARGET ui_cairo)
   string(APPEND TOVIK_DIALOGS_FIND_DEPENDENCIES "find_dependency(Threads)\n")
 endif()
 # Libraries found through pkg-config: the same modules, under the imported

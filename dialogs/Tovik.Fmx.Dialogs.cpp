@@ -9,6 +9,7 @@
 #include "ui/core/PlatformServices.h"
 #include "ui/core/Shapes.h"
 #include "ui/core/StdCtrls.h"
+#include "ui/core/Text.h"
 
 namespace Tovik::Fmx::Dialogs {
 
@@ -27,6 +28,26 @@ struct TTypeLook {
   std::u16string_view Title;
   ui::TAccessibleRole Role;
 };
+// The message's and the buttons' font sizes.
+constexpr float kMessageFontSize = 15;
+constexpr float kButtonFontSize = 17;
+// Characters a message is likely to hold.
+constexpr std::u16string_view kMessageSample =
+    u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,;:!?'\"()-"
+    u"\u00C1\u00C2\u00C3\u00C0\u00C9\u00CA\u00CD\u00D3\u00D4\u00D5\u00DA\u00C7"
+    u"\u00E1\u00E2\u00E3\u00E0\u00E9\u00EA\u00ED\u00F3\u00F4\u00F5\u00FA\u00E7";
+
+// The first dialog of a process shows its message and captions in the
+// style's family at these sizes: the platform prepares them once its first
+// window is on screen, so that the first opening does not wait for them.
+[[maybe_unused]] const bool kFontsExpected = [] {
+  ui::ExpectText({"", kMessageFontSize, 0}, std::u16string(kMessageSample));
+  std::u16string captions;
+  for (std::u16string_view caption : ButtonCaptions) captions += caption;
+  ui::ExpectText({"", kButtonFontSize, 0}, std::move(captions));
+  return true;
+}();
+
 constexpr std::array<TTypeLook, kDialogTypeCount> kTypeLooks{{
     {ColorWarning, IconWarning, u"Aviso", ui::TAccessibleRole::Alert},
     {ColorError, IconError, u"Erro", ui::TAccessibleRole::Alert},
@@ -343,7 +364,7 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   LabelMensagem->SetParent(RectMsg);
   LabelMensagem->SetAlign(TAlignLayout::Client);
   LabelMensagem->SetMargins({20, 20, 20, 0});
-  LabelMensagem->SetFontSize(15);
+  LabelMensagem->SetFontSize(kMessageFontSize);
   LabelMensagem->SetFontColor(0xFF848484);
   LabelMensagem->SetHorzTextAlign(ui::TTextAlign::Center);
   LabelMensagem->SetVertTextAlign(ui::TTextAlign::Leading);
@@ -401,7 +422,7 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
     LabelBtn1 = new ui::TLabel(host);
     LabelBtn1->SetParent(RectBtn1);
     LabelBtn1->SetAlign(TAlignLayout::Contents);
-    LabelBtn1->SetFontSize(17);
+    LabelBtn1->SetFontSize(kButtonFontSize);
     LabelBtn1->SetFontColor(0xFFFFFFFF);
     LabelBtn1->SetHorzTextAlign(ui::TTextAlign::Center);
     LabelBtn1->SetVertTextAlign(ui::TTextAlign::Center);

@@ -2,7 +2,8 @@
 // measuring script: a 300 x 200 form with two rectangles, a button that
 // swaps the left rectangle's colour and fades the right one, and a patch
 // that shows whether the window is active. Escape on the focused button
-// closes the window.
+// closes the window. Every character typed at the button (composed ones
+// included) is reported on standard output as "typed U+XXXX".
 //
 // With LUMORA_PROBE_TRACE set it reports on standard error when it started,
 // when its first frame and every later frame reached the window, and when
@@ -80,8 +81,12 @@ class TProbeForm : public TForm {
       if (Tracing()) std::fprintf(stderr, "anim-start %.6f\n", AnimationTimer().Now());
       Fade->Start();
     };
-    Button->OnKeyDown = [this](TElement*, TKey& AKey, char16_t&, TShiftState) {
+    Button->OnKeyDown = [this](TElement*, TKey& AKey, char16_t& AKeyChar, TShiftState) {
       if (AKey == vk::Escape) Close();
+      if (AKey == 0 && AKeyChar != 0) {
+        std::printf("typed U+%04X\n", static_cast<unsigned>(AKeyChar));
+        std::fflush(stdout);
+      }
     };
     Button->SetFocus();
 

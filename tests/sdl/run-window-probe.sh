@@ -9,7 +9,7 @@ set -u
 PROBE="${1:?usage: run-window-probe.sh PROBE}"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 
-for tool in Xvfb xdotool import convert; do
+for tool in Xvfb xdotool import convert setxkbmap; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed"
     exit 77
@@ -65,6 +65,9 @@ expect_pixel() {
   fail "$what: pixel ($x,$y) is $got, expected $want"
 }
 
+# A layout with dead keys (US international: the apostrophe is a dead acute).
+setxkbmap -display "$DISPLAY" us intl || fail "could not set a keyboard layout with dead keys"
+
 "$PROBE" >"$WORK/probe.log" 2>&1 &
 PROBE_PID=$!
 
@@ -96,7 +99,26 @@ expect_pixel 220 60 "$FADED" "right rectangle after the fade"
 xdotool key space
 expect_pixel 80 60 "$RED" "left rectangle after the space bar"
 
-# 4. Escape closes the main form, and the program ends cleanly.
+# 4. Typed characters reach the focused control as text, and so does what
+#    a dead key composes (the compose table loads on the first dead key),
+#    each exactly once and nothing else.
+typed_so_far() { sed -n 's/^typed //p' "$WORK/probe.log" | tr '\n' ' '; }
+expect_typed() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    [ "$(typed_so_far)" = "$1" ] && { echo "ok: $2: $1"; return 0; }
+    sleep 0.1
+  done
+  fail "$2: typed \"$(typed_so_far)\", expected \"$1\""
+}
+xdotool key a
+expect_typed "U+0061 " "a typed letter"
+xdotool key dead_acute e
+expect_typed "U+0061 U+00E9 " "dead acute + e composed"
+xdotool key dead_diaeresis u dead_acute space b
+expect_typed "U+0061 U+00E9 U+00FC U+0027 U+0062 " "more dead keys, then a letter"
+
+# 5. Escape closes the main form, and the program ends cleanly.
 xdotool key Escape
 for ((i = 0; i < 100; i++)); do
   kill -0 "$PROBE_PID" 2>/dev/null || break

@@ -26,6 +26,9 @@ class TPangoTextService final : public ITextLayoutService {
                      float AMaxWidth) override {
     return TTextEngine::Instance().Measure(AText, ASettings, AMaxWidth);
   }
+  void PrepareText(const TFont& AFont, std::u16string_view ASample) override {
+    TTextEngine::Instance().PrepareLater(AFont, std::u16string(ASample));
+  }
 };
 
 // The surface and context of the last PaintForm call: a host paints into

@@ -248,7 +248,69 @@ void TTextEngine::RenderMask(TBlock& ABlock, float APhaseX, float APhaseY, TAlph
   ABlock.MaskBox = ABox;
 }
 
+void TTextEngine::PrepareLater(const TFont& AFont, std::u16string ASample) {
+  std::lock_guard queue(FQueueLock);
+  FQueue.emplace_back(AFont, std::move(ASample));
+  if (FWorking) return;
+  if (FWorker.joinable()) FWorker.join();  // done: it cleared FWorking
+  FWorking = true;
+  FWorker = std::thread([this] { PrepareQueued(); });
+}
+
+void TTextEngine::PrepareQueued() {
+  for (;;) {
+    std::pair<TFont, std::u16string> item;
+    {
+      std::lock_guard queue(FQueueLock);
+      if (FQueue.empty()) {
+        FWorking = false;
+        return;
+      }
+      item = std::move(FQueue.front());
+      FQueue.erase(FQueue.begin());
+    }
+    std::lock_guard lock(FLock);
+    Prepare(item.first, item.second);
+  }
+}
+
+void TTextEngine::Prepare(const TFont& AFont, std::u16string_view ASample) {
+  // Pango's default font map is the calling thread's own: only contexts
+  // the UI thread made share its fonts. None yet: nothing to prepare for.
+  TTextSettings settings;
+  settings.Font = AFont;
+  for (auto& [scale, context] : FContexts) {
+    // 1. Shaping loads the face and its tables.
+    PangoLayout* layout = NewLayout(context, ASample, settings, -1, -1);
+    PangoRectangle ink;
+    pango_layout_get_extents(layout, &ink, nullptr);
+    // 2. Drawing it once renders the glyphs into the scaled font's cache,
+    //    which every later drawing at this scale shares.
+    const double s = scale;
+    const TRectF box = FromPango(ink);
+    const int w = static_cast<int>(std::ceil(box.Width() * s)) + 2;
+    const int h = static_cast<int>(std::ceil(box.Height() * s)) + 2;
+    if (w > 2 && h > 2 && static_cast<double>(w) * h <= kMaxMaskPixels) {
+      cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+      cairo_t* cr = cairo_create(scratch);
+      cairo_translate(cr, 1 - box.Left * s, 1 - box.Top * s);
+      cairo_scale(cr, s, s);
+      pango_cairo_show_layout(cr, layout);
+      cairo_destroy(cr);
+      cairo_surface_destroy(scratch);
+    }
+    g_object_unref(layout);
+  }
+}
+
 void TTextEngine::Reset() {
+  {
+    std::lock_guard queue(FQueueLock);
+    FQueue.clear();
+  }
+  if (FWorker.joinable()) FWorker.join();
+  FWorking = false;
+  std::lock_guard lock(FLock);
   for (auto& [hash, bucket] : FBlocks)
     for (TBlock& b : bucket) Release(b);
   FBlocks.clear();
@@ -260,7 +322,10 @@ void TTextEngine::Reset() {
 }
 
 // A block depends on its own text only, so the cache stays valid.
-void TTextEngine::SetLimits(const TLimits& ALimits) { FLimits = ALimits; }
+void TTextEngine::SetLimits(const TLimits& ALimits) {
+  std::lock_guard lock(FLock);
+  FLimits = ALimits;
+}
 
 PangoContext* TTextEngine::Context(float AScale) {
   for (auto& [scale, context] : FContexts)
@@ -500,6 +565,7 @@ TSizeF TTextEngine::MeasureWrapped(std::u16string_view AText, const TTextSetting
 
 TSizeF TTextEngine::Measure(std::u16string_view AText, const TTextSettings& ASettings,
                             float AMaxWidth) {
+  std::lock_guard lock(FLock);
   TTextSettings s = ASettings;
   // Measuring asks for the natural size: never ellipsize it away.
   s.Trimming = TTextTrimming::None;
@@ -522,6 +588,7 @@ TSizeF TTextEngine::Measure(std::u16string_view AText, const TTextSettings& ASet
 
 void TTextEngine::Draw(cairo_t* ACairo, const TRectF& ARect, std::u16string_view AText,
                        const TTextSettings& ASettings, float AOpacity, float AScale) {
+  std::lock_guard lock(FLock);
   if (AText.empty() || ARect.IsEmpty() || AOpacity <= 0 || (ASettings.FontColor >> 24) == 0) return;
   const bool trims = ASettings.Trimming != TTextTrimming::None;
   // 1. The layout width: the rect's when wrapping or trimming; otherwise
@@ -644,6 +711,7 @@ void TTextEngine::Draw(cairo_t* ACairo, const TRectF& ARect, std::u16string_view
 }
 
 std::string TTextEngine::UsedFamily(std::u16string_view AText, const TTextSettings& ASettings) {
+  std::lock_guard lock(FLock);
   const TBlock& b = Block(AText, ASettings, -1, -1, 1);
   PangoLayoutLine* line = pango_layout_get_line_readonly(b.Layout, 0);
   if (!line || !line->runs) return {};
@@ -657,6 +725,7 @@ std::string TTextEngine::UsedFamily(std::u16string_view AText, const TTextSettin
 
 std::vector<TTextEngine::TLine> TTextEngine::Lines(std::u16string_view AText,
                                                    const TTextSettings& ASettings, float AWidth) {
+  std::lock_guard lock(FLock);
   TTextSettings s = ASettings;
   s.Trimming = TTextTrimming::None;
   const TBlock& b = Block(AText, s, s.WordWrap && AWidth > 0 ? ToPango(AWidth) : -1, -1, 1);

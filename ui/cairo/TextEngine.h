@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -67,6 +69,13 @@ class TTextEngine {
   // that check the work stays bounded.
   std::size_t LaidOutUnits() const { return FLaidOut; }
 
+  // Loads AFont and renders the glyphs of ASample once, on a worker
+  // thread, so that the first text shown in it does not wait for that.
+  // Every entry point takes the engine's lock, so the worker and the UI
+  // thread never use Pango at the same time (its font map and fonts are
+  // not safe for that); the worker takes it for one font at a time.
+  void PrepareLater(const TFont& AFont, std::u16string ASample);
+
   // Drops every layout and context; the next call starts afresh.
   void Reset();
   std::size_t CachedLayouts() const { return FCount; }
@@ -118,6 +127,8 @@ class TTextEngine {
   };
 
   static void Release(TBlock& ABlock);
+  void PrepareQueued();
+  void Prepare(const TFont& AFont, std::u16string_view ASample);
   static void RenderMask(TBlock& ABlock, float APhaseX, float APhaseY, TAlphaColor AColour,
                          const TPixelBox& ABox);
 
@@ -149,6 +160,12 @@ class TTextEngine {
   std::u16string FScratch;  // a cut being assembled
   TLimits FLimits;
   std::size_t FLaidOut = 0;
+
+  std::mutex FLock;  // Pango and everything above
+  std::mutex FQueueLock;
+  std::vector<std::pair<TFont, std::u16string>> FQueue;
+  std::thread FWorker;
+  bool FWorking = false;
 };
 
 }  // namespace ui::paint

@@ -1,6 +1,11 @@
 #include "ui/core/Style.h"
 #include "ui/core/Text.h"
 
+#include <utility>
+#include <vector>
+
+#include "ui/core/PlatformServices.h"
+
 namespace ui {
 
 TTextSettings ResolveTextSettings(const TTextSettings& AOwn, TStyledSettings AStyled,
@@ -18,6 +23,41 @@ TTextSettings ResolveTextSettings(const TTextSettings& AOwn, TStyledSettings ASt
     r.Trimming = AStyle.Trimming;
   }
   return r;
+}
+
+namespace {
+
+struct TExpectedText {
+  std::vector<std::pair<TFont, std::u16string>> Waiting;
+  bool Prepared = false;
+};
+
+TExpectedText& Expected() {
+  static TExpectedText expected;
+  return expected;
+}
+
+void Prepare(TFont AFont, std::u16string_view ASample) {
+  if (AFont.Family.empty()) AFont.Family = Style().UIFontFamily;
+  if (auto service = TPlatformServices::Current().GetPlatformService<ITextLayoutService>())
+    service->PrepareText(AFont, ASample);
+}
+
+}  // namespace
+
+void ExpectText(const TFont& AFont, std::u16string ASample) {
+  TExpectedText& e = Expected();
+  if (e.Prepared) Prepare(AFont, ASample);
+  else e.Waiting.emplace_back(AFont, std::move(ASample));
+}
+
+void PrepareExpectedText() {
+  TExpectedText& e = Expected();
+  if (e.Prepared) return;
+  e.Prepared = true;
+  for (const auto& [font, sample] : e.Waiting) Prepare(font, sample);
+  e.Waiting.clear();
+  e.Waiting.shrink_to_fit();
 }
 
 TVisualStyle& Style() {

@@ -67,6 +67,23 @@ class ITextLayoutService {
   // means one line per paragraph. Each side is at most kMaxTextExtent.
   virtual TSizeF MeasureText(std::u16string_view AText, const TTextSettings& ASettings,
                              float AMaxWidth) = 0;
+  // Text in AFont is to be shown before long: the service may load the
+  // font and prepare the characters of ASample ahead of time, away from
+  // the UI thread. A hint; the default does nothing.
+  virtual void PrepareText(const TFont& AFont, std::u16string_view ASample) {
+    (void)AFont;
+    (void)ASample;
+  }
 };
+
+/// A font a library knows it will show (a dialog's message and buttons),
+/// with the characters it expects; an empty family means the style's. The
+/// platform hands it to the text service once the first window is on
+/// screen, so that its first use does not wait for it; after that it goes
+/// to the service at once.
+void ExpectText(const TFont& AFont, std::u16string ASample);
+/// Called by the platform once its first frame is on screen: hands every
+/// expected font to the text service (ITextLayoutService::PrepareText).
+void PrepareExpectedText();
 
 }  // namespace ui

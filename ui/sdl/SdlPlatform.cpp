@@ -13,6 +13,7 @@
 #include "ui/core/PlatformServices.h"
 #include "ui/paint/Painter.h"
 #include "ui/sdl/SdlInput.h"
+#include "ui/sdl/X11Compose.h"
 
 #if defined(__unix__) && !defined(__APPLE__) && __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
@@ -56,6 +57,9 @@ struct TSdlPlatform::TImpl {
   // The space bar reaches the focused control as a key press; SDL then
   // also sends it as text, which must not press a button a second time.
   bool SwallowSpaceText = false;
+  // Dead keys and the Compose key, their table loaded when first wanted.
+  std::unique_ptr<TX11Compose> Compose;
+  bool FirstFramePresented = false;
 };
 
 namespace {
@@ -338,10 +342,13 @@ TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
   InstallX11ErrorFilter();
 #endif
   int initResult = 0;
+  FImpl->Compose = std::make_unique<TX11Compose>();
   {
     TNoSessionBusAutolaunch noAutolaunch;
     initResult = SDL_Init(SDL_INIT_VIDEO);
   }
+  const char* driver = initResult == 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+  FImpl->Compose->Started(driver && std::string(driver) == "x11");
   if (initResult != 0) {
 #ifdef LUMORA_SDL_X11_ERROR_FILTER
     RemoveX11ErrorFilter();
@@ -350,7 +357,7 @@ TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
   }
   FImpl->WakeEventType = SDL_RegisterEvents(1);
   FImpl->LoopThread = SDL_ThreadID();
-  if (const char* driver = SDL_GetCurrentVideoDriver()) {
+  if (driver) {
     const std::string name = driver;
     FImpl->SystemFocus = name != "offscreen" && name != "dummy";
   }
@@ -379,6 +386,7 @@ TSdlPlatform::~TSdlPlatform() {
   if (FImpl->HasVirtualKeyboard)
     TPlatformServices::Current().RemovePlatformService<IFMXVirtualKeyboardService>();
   if (Application().Platform() == this) Application().SetPlatform(FImpl->Previous);
+  FImpl->Compose.reset();
   SDL_Quit();
 #ifdef LUMORA_SDL_X11_ERROR_FILTER
   RemoveX11ErrorFilter();
@@ -506,7 +514,14 @@ void TSdlPlatform::TImpl::PaintDirty() {
       Application().HandleException(std::current_exception());
     }
   }
-  if (presented && Owner.OnFramePresented) Owner.OnFramePresented(Now());
+  if (!presented) return;
+  if (Owner.OnFramePresented) Owner.OnFramePresented(Now());
+  // Once the first window is on screen, the fonts libraries expect to
+  // show are prepared in the background.
+  if (!FirstFramePresented) {
+    FirstFramePresented = true;
+    PrepareExpectedText();
+  }
 }
 
 void TSdlPlatform::TImpl::Dispatch(const SDL_Event& AEvent) {
