@@ -4,11 +4,16 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
+#include <clocale>
+#include <locale.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "ui/cairo/CairoCanvas.h"
@@ -202,7 +207,39 @@ std::size_t ChooseLayer(TFormLayer& ALayer, const TForm& AForm, int AWidth, int 
 
 void Install() { RegisterTextService(std::make_shared<TPangoTextService>()); }
 
+namespace {
+std::thread& FontSetUp() {
+  static std::thread thread;
+  return thread;
+}
+}  // namespace
+
+void BeginFontSetUp() {
+  if (FontSetUp().joinable()) return;
+  try {
+    FontSetUp() = std::thread([] {
+      // Fontconfig reads the numbers of its configuration by the locale,
+      // and a host's toolkit may switch the process's locale meanwhile (SDL
+      // does while it starts): this thread keeps "C" whatever happens.
+      locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+      const locale_t previous = c ? uselocale(c) : static_cast<locale_t>(nullptr);
+      FcInit();
+      if (c) {
+        uselocale(previous);
+        freelocale(c);
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the fonts set themselves up at their first use.
+  }
+}
+
+void EndFontSetUp() {
+  if (FontSetUp().joinable()) FontSetUp().join();
+}
+
 void Shutdown() {
+  EndFontSetUp();
   UnregisterTextService();
   // Our own objects go first: the font map and fontconfig must see no
   // layout, context or surface still holding a font.

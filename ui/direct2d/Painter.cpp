@@ -72,6 +72,10 @@ TTarget& Target() {
 
 }  // namespace
 
+// DirectWrite's system font collection is made at the first text.
+void BeginFontSetUp() {}
+void EndFontSetUp() {}
+
 void Install() {
   // The Windows style's font first, then the style's own list.
   std::string& families = Style().UIFontFamily;

@@ -345,7 +345,11 @@ TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
   FImpl->Compose = std::make_unique<TX11Compose>();
   {
     TNoSessionBusAutolaunch noAutolaunch;
+    // The fonts' configuration and caches are read meanwhile, on a thread
+    // of the painter's; it is done before the environment is put back.
+    ui::paint::BeginFontSetUp();
     initResult = SDL_Init(SDL_INIT_VIDEO);
+    ui::paint::EndFontSetUp();
   }
   const char* driver = initResult == 0 ? SDL_GetCurrentVideoDriver() : nullptr;
   FImpl->Compose->Started(driver && std::string(driver) == "x11");
