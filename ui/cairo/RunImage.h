@@ -18,10 +18,6 @@ class TRunImage {
   // Holds nothing any more, and gives its memory back.
   void Clear();
   bool Empty() const { return FHeight == 0; }
-  std::size_t Bytes() const {
-    return FRows.capacity() * sizeof(std::uint32_t) + FRuns.capacity() * sizeof(TRun) +
-           FRaw.capacity() * sizeof(std::uint32_t);
-  }
 
   // Calls ASolid(x, n, pixel) for a stretch of one colour and ARaw(x, n,
   // pixels) for any other, over columns AX0..AX1 of row AY, left to right.

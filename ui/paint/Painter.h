@@ -71,7 +71,7 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
 void SetLayerCache(bool AEnabled);
 /// How often the layers were made and used since the program started.
 struct TLayerCacheStats {
-  std::size_t Builds = 0;  ///< layers painted
+  std::size_t Builds = 0;  ///< layers taken from a frame
   std::size_t Uses = 0;    ///< frames painted over a layer
 };
 TLayerCacheStats LayerCacheStats();
