@@ -317,6 +317,43 @@ void MaskBox(std::uint8_t* ADst, std::ptrdiff_t AStride, const std::uint8_t* AMa
 
 }  // namespace
 
+// ---------------------------------------------------------------- solid over
+
+TSolidOver::TSolidOver(std::uint32_t APixel)
+    : FPixel(APixel), FInverse(static_cast<std::uint16_t>(255 - (APixel >> 24))) {
+  for (int i = 0; i < 16; i += 4) std::memcpy(FPattern + i, &APixel, 4);
+}
+
+std::uint8_t TSolidOver::Blend(std::uint8_t AFrom, std::uint8_t ASrc) const {
+  const auto t = static_cast<std::uint16_t>(AFrom * FInverse + 0x80);
+  return static_cast<std::uint8_t>(ASrc + static_cast<std::uint16_t>((t + (t >> 8)) >> 8));
+}
+
+std::uint32_t TSolidOver::Over(std::uint32_t ADst) const {
+  std::uint8_t b[4];
+  std::memcpy(b, &ADst, 4);
+  for (int i = 0; i < 4; ++i) b[i] = Blend(b[i], FPattern[i]);
+  std::memcpy(&ADst, b, 4);
+  return ADst;
+}
+
+void TSolidOver::Span(std::uint8_t* ADst, const std::uint8_t* AFrom, std::size_t ABytes) const {
+  // Whole blocks in the vector code, the rest here: both round alike. A
+  // tail of two pixels or more goes through the vector code in a block of
+  // its own.
+  std::size_t i = BlendRowVector(ADst, AFrom, ABytes, FPattern, FInverse);
+  if (ABytes - i >= 8) {
+    std::uint8_t tail[32] = {};
+    const std::size_t n = ABytes - i;
+    std::memcpy(tail, AFrom + i, n);
+    if (BlendRowVector(tail, tail, sizeof tail, FPattern, FInverse) == sizeof tail) {
+      std::memcpy(ADst + i, tail, n);
+      i = ABytes;
+    }
+  }
+  for (; i < ABytes; ++i) ADst[i] = Blend(AFrom[i], FPattern[i & 15]);
+}
+
 // ---------------------------------------------------------------- mask cache
 
 TMaskCache& TMaskCache::Instance() {
@@ -597,11 +634,10 @@ bool TCairoCanvas::DeviceBox(const TRectF& ARect, TDeviceBox& ABox) const {
   return true;
 }
 
-bool TCairoCanvas::BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_t AX1,
-                                 std::int64_t AY1) {
-  cairo_surface_t* target = cairo_get_group_target(FCairo);
+bool TCairoCanvas::DirectTarget(cairo_t* ACairo, TDirectTarget& ATarget) {
+  cairo_surface_t* target = cairo_get_group_target(ACairo);
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_get_operator(FCairo) != CAIRO_OPERATOR_OVER)
+      cairo_get_operator(ACairo) != CAIRO_OPERATOR_OVER)
     return false;
   const cairo_format_t format = cairo_image_surface_get_format(target);
   if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
@@ -609,130 +645,127 @@ bool TCairoCanvas::BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_
   cairo_surface_get_device_offset(target, &ox, &oy);
   cairo_surface_get_device_scale(target, &sx, &sy);
   if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return false;
-  std::uint32_t pixel = 0;
-  if (!SolidPixel(cairo_get_source(FCairo), pixel)) return false;
-
-  // 1. The box within the clip (device space: the matrix is the identity
-  //    here) and the surface.
-  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(FCairo);
+  if (!SolidPixel(cairo_get_source(ACairo), ATarget.Pixel)) return false;
+  // The clip, in device space (the matrix is the identity here), within
+  // the surface.
+  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(ACairo);
   const bool single = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles <= 1;
-  std::int64_t x0 = std::max<std::int64_t>(AX0, 0), y0 = std::max<std::int64_t>(AY0, 0);
-  std::int64_t x1 = std::min<std::int64_t>(AX1, cairo_image_surface_get_width(target));
-  std::int64_t y1 = std::min<std::int64_t>(AY1, cairo_image_surface_get_height(target));
+  ATarget.X0 = 0;
+  ATarget.Y0 = 0;
+  ATarget.X1 = cairo_image_surface_get_width(target);
+  ATarget.Y1 = cairo_image_surface_get_height(target);
   bool aligned = single;
   if (single && clip->num_rectangles == 1) {
     const cairo_rectangle_t& c = clip->rectangles[0];
     aligned = c.x == std::floor(c.x) && c.y == std::floor(c.y) && c.width == std::floor(c.width) &&
               c.height == std::floor(c.height);
-    x0 = std::max(x0, static_cast<std::int64_t>(c.x));
-    y0 = std::max(y0, static_cast<std::int64_t>(c.y));
-    x1 = std::min(x1, static_cast<std::int64_t>(c.x + c.width));
-    y1 = std::min(y1, static_cast<std::int64_t>(c.y + c.height));
+    ATarget.X0 = std::max(ATarget.X0, static_cast<std::int64_t>(c.x));
+    ATarget.Y0 = std::max(ATarget.Y0, static_cast<std::int64_t>(c.y));
+    ATarget.X1 = std::min(ATarget.X1, static_cast<std::int64_t>(c.x + c.width));
+    ATarget.Y1 = std::min(ATarget.Y1, static_cast<std::int64_t>(c.y + c.height));
   } else if (single) {
-    x1 = x0;  // nothing visible
+    ATarget.X1 = ATarget.X0;  // nothing visible
   }
   cairo_rectangle_list_destroy(clip);
   if (!aligned) return false;
-  if (x1 <= x0 || y1 <= y0) return true;
+  ATarget.Surface = target;
+  return true;
+}
 
-  // 2. Pixman's OVER of a solid colour, byte for byte:
-  //    dst = src + dst * (255 - src alpha) / 255 with its rounding.
-  const std::uint32_t sa = pixel >> 24, sr = (pixel >> 16) & 0xFF, sg = (pixel >> 8) & 0xFF,
-                      sb = pixel & 0xFF;
-  const std::uint32_t ia = 255 - sa;
-  // Four pixels of the source, for the vector code's 16-byte blocks.
-  std::uint8_t pattern[16];
-  for (int i = 0; i < 16; i += 4) {
-    pattern[i] = static_cast<std::uint8_t>(sb);
-    pattern[i + 1] = static_cast<std::uint8_t>(sg);
-    pattern[i + 2] = static_cast<std::uint8_t>(sr);
-    pattern[i + 3] = static_cast<std::uint8_t>(sa);
-  }
-  const auto inverse = static_cast<std::uint16_t>(ia);
-  auto blend = [&](std::uint8_t& ADst, std::uint8_t AFrom, std::uint8_t ASrc) {
-    const auto t = static_cast<std::uint16_t>(AFrom * inverse + 0x80);
-    ADst = static_cast<std::uint8_t>(ASrc + static_cast<std::uint16_t>((t + (t >> 8)) >> 8));
-  };
+bool TCairoCanvas::BlendSolidBox(std::int64_t AX0, std::int64_t AY0, std::int64_t AX1,
+                                 std::int64_t AY1) {
+  TDirectTarget direct;
+  if (!DirectTarget(FCairo, direct)) return false;
+  cairo_surface_t* target = direct.Surface;
+  // 1. The box within the clip and the surface.
+  const std::int64_t x0 = std::max(AX0, direct.X0), y0 = std::max(AY0, direct.Y0);
+  const std::int64_t x1 = std::min(AX1, direct.X1), y1 = std::min(AY1, direct.Y1);
+  if (x1 <= x0 || y1 <= y0) return true;
   cairo_surface_flush(target);
   unsigned char* data = cairo_image_surface_get_data(target);
   const int stride = cairo_image_surface_get_stride(target);
   if (!data) return false;
-  // 3. What lies beneath comes from the pending copy, if the box lies in
+  // Pixman's OVER of the solid colour, byte for byte.
+  const TSolidOver over(direct.Pixel);
+  const std::size_t pixels = static_cast<std::size_t>(x1 - x0);
+  auto inside = [&](std::int64_t ALeft, std::int64_t ATop, std::int64_t ARight, std::int64_t ABottom) {
+    return x0 >= ALeft && y0 >= ATop && x1 <= ARight && y1 <= ABottom;
+  };
+
+  // 2. What lies beneath comes from the pending copy, if the box lies in
   //    it: read from there, so the copy and the blend are one pass.
-  const bool fused = FPending.From && FPending.Target == target && x0 >= FPending.X0 &&
-                     y0 >= FPending.Y0 && x1 <= FPending.X1 && y1 <= FPending.Y1;
+  const bool fused = FPending.From && FPending.Target == target &&
+                     inside(FPending.X0, FPending.Y0, FPending.X1, FPending.Y1);
   if (FPending.From && !fused) Settle();
-  const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
-  // Blends AN bytes of AFrom into ADst (either may be the other). Whole
-  // blocks in the vector code, the rest (under a block, or all of it
-  // without SSE2) here: both round alike. A tail of two pixels or more
-  // goes through the vector code in a block of its own.
-  auto blendSpan = [&](std::uint8_t* ADst, const std::uint8_t* AFrom, std::size_t AN) {
-    std::size_t i = BlendRowVector(ADst, AFrom, AN, pattern, inverse);
-    if (AN - i >= 8) {
-      std::uint8_t tail[32] = {};
-      const std::size_t n = AN - i;
-      std::memcpy(tail, AFrom + i, n);
-      if (BlendRowVector(tail, tail, sizeof tail, pattern, inverse) == sizeof tail) {
-        std::memcpy(ADst + i, tail, n);
-        i = AN;
-      }
-    }
-    for (; i < AN; ++i) blend(ADst[i], AFrom[i], pattern[i & 15]);
-  };
-  // A stretch of one colour beneath blends to one colour; the rows of a
-  // window repeat the same few, so the last one is kept.
-  std::uint32_t lastFrom = 0, lastTo = 0;
-  bool last = false;
-  auto blendPixel = [&](std::uint32_t APixel) {
-    if (last && APixel == lastFrom) return lastTo;
-    std::uint8_t b[4];
-    std::memcpy(b, &APixel, 4);
-    for (int i = 0; i < 4; ++i) blend(b[i], b[i], pattern[i]);
-    lastFrom = APixel;
-    std::memcpy(&lastTo, b, 4);
-    last = true;
-    return lastTo;
-  };
-  for (std::int64_t y = fused ? FPending.Y0 : y0; y < (fused ? FPending.Y1 : y1); ++y) {
-    std::uint8_t* line = data + y * stride;
-    if (fused && (y < y0 || y >= y1)) {
-      CopyRuns(*FPending.From, static_cast<int>(y), static_cast<int>(FPending.X0),
-               static_cast<int>(FPending.X1), line);
-      continue;
-    }
-    std::uint8_t* row = line + x0 * 4;
-    if (fused) {
-      CopyRuns(*FPending.From, static_cast<int>(y), static_cast<int>(FPending.X0),
-               static_cast<int>(x0), line);
-      CopyRuns(*FPending.From, static_cast<int>(y), static_cast<int>(x1),
-               static_cast<int>(FPending.X1), line);
-    }
-    if (ia == 0) {
-      FillRow(row, bytes / 4, pixel);
-      continue;
-    }
-    if (!fused) {
-      blendSpan(row, row, bytes);
-      continue;
-    }
-    FPending.From->ForRuns(
-        static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1),
-        [&](int AX, int AN, std::uint32_t APixel) {
-          FillRow(line + AX * 4, static_cast<std::size_t>(AN), blendPixel(APixel));
-        },
-        [&](int AX, int AN, const std::uint32_t* APixels) {
-          blendSpan(line + AX * 4, reinterpret_cast<const std::uint8_t*>(APixels),
-                    static_cast<std::size_t>(AN) * 4);
-        });
-  }
   if (fused) {
-    cairo_surface_mark_dirty_rectangle(target, static_cast<int>(FPending.X0), static_cast<int>(FPending.Y0),
-                                       static_cast<int>(FPending.X1 - FPending.X0),
-                                       static_cast<int>(FPending.Y1 - FPending.Y0));
+    const TPendingCopy p = FPending;
     FPending = {};
+    // A stretch of one colour beneath blends to one colour; the rows of a
+    // window repeat the same few, so the last one is kept.
+    std::uint32_t lastFrom = 0, lastTo = 0;
+    bool last = false;
+    auto blendPixel = [&](std::uint32_t APixel) {
+      if (!last || APixel != lastFrom) {
+        last = true;
+        lastFrom = APixel;
+        lastTo = over.Over(APixel);
+      }
+      return lastTo;
+    };
+    const auto width = static_cast<std::size_t>(p.X1 - p.X0) * 4;
+    for (std::int64_t y = p.Y0; y < p.Y1; ++y) {
+      std::uint8_t* line = data + y * stride;
+      const bool blends = y >= y0 && y < y1;
+      // A row the same as the one above in the layer, and treated alike,
+      // comes out the same.
+      if (y > p.Y0 && p.From->SameAsAbove(static_cast<int>(y)) && blends == (y - 1 >= y0 && y - 1 < y1)) {
+        std::memcpy(line + p.X0 * 4, line - stride + p.X0 * 4, width);
+        continue;
+      }
+      if (!blends) {
+        CopyRuns(*p.From, static_cast<int>(y), static_cast<int>(p.X0), static_cast<int>(p.X1), line);
+        continue;
+      }
+      CopyRuns(*p.From, static_cast<int>(y), static_cast<int>(p.X0), static_cast<int>(x0), line);
+      CopyRuns(*p.From, static_cast<int>(y), static_cast<int>(x1), static_cast<int>(p.X1), line);
+      if (over.Opaque()) {
+        FillRow(line + x0 * 4, pixels, over.Pixel());
+        continue;
+      }
+      p.From->ForRuns(
+          static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1),
+          [&](int AX, int AN, std::uint32_t APixel) {
+            FillRow(line + AX * 4, static_cast<std::size_t>(AN), blendPixel(APixel));
+          },
+          [&](int AX, int AN, const std::uint32_t* APixels) {
+            over.Span(line + AX * 4, reinterpret_cast<const std::uint8_t*>(APixels),
+                      static_cast<std::size_t>(AN) * 4);
+          });
+    }
+    // The box now holds the layer's rows blended alike.
+    FKnown = {p.From, target, x0, y0, x1, y1};
+    cairo_surface_mark_dirty_rectangle(target, static_cast<int>(p.X0), static_cast<int>(p.Y0),
+                                       static_cast<int>(p.X1 - p.X0), static_cast<int>(p.Y1 - p.Y0));
     return true;
   }
+  // 3. In place. Over such a box (a card over the backdrop), a row whose
+  //    layer row is the one above's holds what that row held, and comes
+  //    out as it did.
+  const bool known =
+      FKnown.From && FKnown.Target == target && inside(FKnown.X0, FKnown.Y0, FKnown.X1, FKnown.Y1);
+  if (FKnown.From && !known &&
+      !(x1 <= FKnown.X0 || x0 >= FKnown.X1 || y1 <= FKnown.Y0 || y0 >= FKnown.Y1))
+    FKnown = {};
+  for (std::int64_t y = y0; y < y1; ++y) {
+    std::uint8_t* row = data + y * stride + x0 * 4;
+    if (known && y > y0 && FKnown.From->SameAsAbove(static_cast<int>(y)))
+      std::memcpy(row, row - stride, pixels * 4);
+    else if (over.Opaque())
+      FillRow(row, pixels, over.Pixel());
+    else
+      over.Span(row, row, pixels * 4);
+  }
+  if (known) FKnown = {FKnown.From, target, x0, y0, x1, y1};
   cairo_surface_mark_dirty_rectangle(target, static_cast<int>(x0), static_cast<int>(y0),
                                      static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
   return true;
@@ -744,8 +777,21 @@ void TCairoCanvas::DeferCopy(const TRunImage& AFrom, int AX0, int AY0, int AX1, 
   FPending = {&AFrom, AX0, AY0, AX1, AY1, cairo_get_target(FCairo)};
 }
 
-void TCairoCanvas::Settle() {
+void TCairoCanvas::SettleAround(std::int64_t AX0, std::int64_t AY0, std::int64_t AX1,
+                                std::int64_t AY1) {
+  Settle(false);
+  if (!FKnown.From) return;
+  FKnown.X0 = std::max(FKnown.X0, AX0);
+  FKnown.Y0 = std::max(FKnown.Y0, AY0);
+  FKnown.X1 = std::min(FKnown.X1, AX1);
+  FKnown.Y1 = std::min(FKnown.Y1, AY1);
+  if (FKnown.X1 <= FKnown.X0 || FKnown.Y1 <= FKnown.Y0) FKnown = {};
+}
+
+void TCairoCanvas::Settle(bool AForget) {
+  if (AForget) FKnown = {};
   if (!FPending.From) return;
+  FKnown = {};
   const TPendingCopy p = FPending;
   FPending = {};
   cairo_surface_flush(p.Target);
@@ -879,7 +925,7 @@ bool TCairoCanvas::FillEdgesThroughMask(std::int64_t AX0, std::int64_t AY0, std:
     mask = &cache.Add(key, {surface, 0});
   }
   // 3. Each edge through its part of the mask, as the rim of a rounded fill.
-  Settle();
+  SettleAround(AIX0, AIY0, AIX1, AIY1);
   const int stride = cairo_image_surface_get_stride(target);
   const unsigned char* coverage = cairo_image_surface_get_data(mask->Surface);
   const int maskStride = cairo_image_surface_get_stride(mask->Surface);
@@ -954,7 +1000,7 @@ bool TCairoCanvas::FillRoundedInPieces(const TRectF& ARect, float AXRadius, floa
   const bool blended = (keep || !opaque) && BlendSolidBox(ix0, iy0, ix1, iy1);
   cairo_set_matrix(FCairo, &m);
   if (!blended) return false;
-  Settle();
+  SettleAround(ix0, iy0, ix1, iy1);
 
   // 4. The rim's coverage, only where the four boxes are: the top and
   //    bottom bands one above the other in the mask, the left and right
@@ -1062,7 +1108,23 @@ void TCairoCanvas::DrawRect(const TRectF& ARect, float AXRadius, float AYRadius,
   if (AStroke.Kind == TBrushKind::None || AStroke.Thickness <= 0 || AOpacity <= 0 ||
       (AStroke.Color >> 24) == 0 || ARect.Width() < 0 || ARect.Height() < 0)
     return;
-  Settle();
+  // A plain rectangle's outline on whole device pixels (a one unit line
+  // around a box inset by half a unit) touches nothing inside its inner
+  // edge, which may stay as it is known.
+  TDeviceBox outer, inner;
+  const float half = AStroke.Thickness / 2;
+  const bool square = !(AXRadius > 0) || !(AYRadius > 0) || (ACorners & TCorner::All) == 0;
+  bool ring = square && FState.ClipAligned &&
+              DeviceBox({ARect.Left - half, ARect.Top - half, ARect.Right + half, ARect.Bottom + half}, outer) &&
+              DeviceBox({ARect.Left + half, ARect.Top + half, ARect.Right - half, ARect.Bottom - half}, inner) &&
+              outer.X0 <= inner.X0 && inner.X0 < inner.X1 && inner.X1 <= outer.X1 && outer.Y0 <= inner.Y0 &&
+              inner.Y0 < inner.Y1 && inner.Y1 <= outer.Y1;
+  for (std::int64_t v : {outer.X0, outer.Y0, outer.X1, outer.Y1, inner.X0, inner.Y0, inner.X1, inner.Y1})
+    ring = ring && v % 256 == 0;
+  if (ring)
+    SettleAround(inner.X0 / 256, inner.Y0 / 256, inner.X1 / 256, inner.Y1 / 256);
+  else
+    Settle();
   RoundedRectPath(FCairo, ARect, AXRadius, AYRadius, ACorners);
   SetSource(AStroke.Color, AOpacity);
   cairo_set_line_width(FCairo, AStroke.Thickness);
@@ -1178,8 +1240,36 @@ bool TCairoCanvas::PaintPathMask(const TPathData& APath, const TRectF& ADest,
   cairo_save(FCairo);
   cairo_identity_matrix(FCairo);
   SetSource(AColor, AOpacity);
-  cairo_mask_surface(FCairo, mask->Surface, fx - mask->Pad, fy - mask->Pad);
+  if (!BlendMask(FCairo, mask->Surface, fx - mask->Pad, fy - mask->Pad))
+    cairo_mask_surface(FCairo, mask->Surface, fx - mask->Pad, fy - mask->Pad);
   cairo_restore(FCairo);
+  return true;
+}
+
+bool TCairoCanvas::BlendMask(cairo_t* ACairo, cairo_surface_t* AMask, double AX, double AY) {
+  TDirectTarget direct;
+  constexpr double kLimit = 1 << 30;
+  if (!(std::abs(AX) < kLimit && std::abs(AY) < kLimit) || AX != std::floor(AX) || AY != std::floor(AY) ||
+      cairo_image_surface_get_format(AMask) != CAIRO_FORMAT_A8 || !DirectTarget(ACairo, direct))
+    return false;
+  cairo_surface_t* target = direct.Surface;
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const unsigned char* coverage = cairo_image_surface_get_data(AMask);
+  if (!data || !coverage) return false;
+  const auto mx = static_cast<std::int64_t>(AX), my = static_cast<std::int64_t>(AY);
+  const std::int64_t l = std::max(mx, direct.X0), t = std::max(my, direct.Y0);
+  const std::int64_t r = std::min(mx + cairo_image_surface_get_width(AMask), direct.X1);
+  const std::int64_t b = std::min(my + cairo_image_surface_get_height(AMask), direct.Y1);
+  if (r <= l || b <= t) return true;
+  const int stride = cairo_image_surface_get_stride(target);
+  const int maskStride = cairo_image_surface_get_stride(AMask);
+  // Pixman's OVER of a solid through an a8 mask, whatever the colour's
+  // opacity.
+  MaskBox(data + t * stride + l * 4, stride, coverage + (t - my) * maskStride + (l - mx), maskStride,
+          static_cast<std::size_t>(r - l), static_cast<std::size_t>(b - t), direct.Pixel, 0x80);
+  cairo_surface_mark_dirty_rectangle(target, static_cast<int>(l), static_cast<int>(t),
+                                     static_cast<int>(r - l), static_cast<int>(b - t));
   return true;
 }
 

@@ -19,6 +19,28 @@ namespace ui::paint {
 // Which rule decides the inside of a path whose sub-paths overlap.
 enum class TFillRule : std::uint8_t { EvenOdd, NonZero };
 
+// Pixman's OVER of one solid premultiplied colour (A R G B in a 32-bit
+// pixel), byte for byte: dst = src + dst * (255 - src alpha) / 255 with
+// its rounding.
+class TSolidOver {
+ public:
+  TSolidOver() = default;
+  explicit TSolidOver(std::uint32_t APixel);
+  std::uint32_t Pixel() const { return FPixel; }
+  bool Opaque() const { return FInverse == 0; }
+  // One pixel.
+  std::uint32_t Over(std::uint32_t ADst) const;
+  // ABytes bytes (whole pixels) of AFrom over into ADst; either may be the
+  // other.
+  void Span(std::uint8_t* ADst, const std::uint8_t* AFrom, std::size_t ABytes) const;
+
+ private:
+  std::uint8_t Blend(std::uint8_t AFrom, std::uint8_t ASrc) const;
+  std::uint32_t FPixel = 0;
+  std::uint16_t FInverse = 255;
+  std::uint8_t FPattern[16] = {};  // four pixels of it, for 16-byte blocks
+};
+
 // Rasterised paths kept between frames as alpha masks: an icon costs a
 // scan conversion (and a stroker run) only when its size, data or device
 // phase changes; an unchanged frame just composites the masks. A path is
@@ -168,13 +190,20 @@ class TCairoCanvas final : public TCanvas {
   // or read straight from there by a solid fill that covers them first (a
   // translucent cover over a cached layer: one pass, not a copy and a blend).
   void DeferCopy(const TRunImage& AFrom, int AX0, int AY0, int AX1, int AY1);
-  // Does a copy still deferred.
-  void Settle();
+  // Does a copy still deferred; forgets what blends over the layer left
+  // (AForget false: keeps it, for SettleAround).
+  void Settle(bool AForget = true);
 
   // The outline FillRect and DrawRect give Cairo, in ACairo's user space:
   // a rectangle, or one with quarter-ellipse corners.
   static void RoundedRectPath(_cairo* ACairo, const TRectF& ARect, float AXRadius, float AYRadius,
                               TCorners ACorners);
+
+  // ACairo's solid source through the alpha mask AMask placed at the
+  // whole device pixel AX, AY, byte for byte as cairo_mask_surface under
+  // an identity matrix; false when it left that to the caller. Nothing of
+  // a canvas may wait to be drawn on ACairo's target.
+  static bool BlendMask(_cairo* ACairo, _cairo_surface* AMask, double AX, double AY);
 
   // Path points handed to Cairo so far, for tests that check the work of
   // a frame stays bounded.
@@ -239,15 +268,41 @@ class TCairoCanvas final : public TCanvas {
   bool PaintPathMask(const TPathData& APath, const TRectF& ADest, TMaskCache::TKind AKind,
                      float AThickness, TAlphaColor AColor, float AOpacity);
 
+  // The target's pixels where the canvas may write them itself: an image
+  // of 32-bit pixels without device offset or scale, drawn onto with OVER
+  // and a solid source under a clip of one rectangle of whole device
+  // pixels (X0..X1 x Y0..Y1, within the surface).
+  struct TDirectTarget {
+    _cairo_surface* Surface = nullptr;
+    std::uint32_t Pixel = 0;  // the source as pixman gets it
+    std::int64_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  };
+  // False when it cannot; the matrix must be the identity.
+  static bool DirectTarget(_cairo* ACairo, TDirectTarget& ATarget);
+
   struct TPendingCopy {
     const TRunImage* From = nullptr;
     std::int64_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
     _cairo_surface* Target = nullptr;
   };
+  // Where the target holds a layer's rows (X0..X1 x Y0..Y1, device
+  // pixels) with the same solid colours blended over each and nothing
+  // else drawn since: rows the same in the layer are the same there, so a
+  // further blend over them (a card over the backdrop) is a row's work
+  // and copies.
+  struct TKnownRows {
+    const TRunImage* From = nullptr;
+    _cairo_surface* Target = nullptr;
+    std::int64_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  };
+  // What comes next draws outside AX0..AX1 x AY0..AY1 (device pixels)
+  // only: the pending copy is done, and what is known inside stays known.
+  void SettleAround(std::int64_t AX0, std::int64_t AY0, std::int64_t AX1, std::int64_t AY1);
 
   _cairo* FCairo;
   float FScale;
   TPendingCopy FPending;
+  TKnownRows FKnown;
   TState FState;
   std::vector<TState> FSaved;
 };

@@ -49,11 +49,15 @@ void TRunImage::Encode(const unsigned char* APixels, int AStride, int AWidth, in
   FRuns.clear();
   FRaw.clear();
   try {
-    FRows.reserve(static_cast<std::size_t>(AHeight) + 1);
+    FRows.reserve(static_cast<std::size_t>(AHeight));
     const auto width = static_cast<std::size_t>(AWidth);
     for (int y = 0; y < AHeight; ++y) {
       const unsigned char* p = APixels + static_cast<std::size_t>(y) * AStride;
-      FRows.push_back(static_cast<std::uint32_t>(FRuns.size()));
+      if (y > 0 && std::memcmp(p, p - AStride, width * 4) == 0) {
+        FRows.push_back(FRows.back());
+        continue;
+      }
+      const auto begin = static_cast<std::uint32_t>(FRuns.size());
       std::size_t x = 0;
       while (x < width) {
         std::size_t n = SameFrom(p + x * 4, width - x, Load(p + x * 4));
@@ -71,8 +75,8 @@ void TRunImage::Encode(const unsigned char* APixels, int AStride, int AWidth, in
         FRaw.resize(at + (x - start));
         std::memcpy(FRaw.data() + at, p + start * 4, (x - start) * 4);
       }
+      FRows.push_back({begin, static_cast<std::uint32_t>(FRuns.size())});
     }
-    FRows.push_back(static_cast<std::uint32_t>(FRuns.size()));
   } catch (const std::bad_alloc&) {
     Clear();
     throw;
@@ -83,7 +87,7 @@ void TRunImage::Encode(const unsigned char* APixels, int AStride, int AWidth, in
 
 void TRunImage::Clear() {
   FWidth = FHeight = 0;
-  std::vector<std::uint32_t>().swap(FRows);
+  std::vector<TRow>().swap(FRows);
   std::vector<TRun>().swap(FRuns);
   std::vector<std::uint32_t>().swap(FRaw);
 }

@@ -18,13 +18,19 @@ class TRunImage {
   // Holds nothing any more, and gives its memory back.
   void Clear();
   bool Empty() const { return FHeight == 0; }
+  // Row AY holds the same pixels as the row above it (a window's picture
+  // repeats most of its rows); such a row shares that row's runs.
+  bool SameAsAbove(int AY) const {
+    return AY > 0 && FRows[static_cast<std::size_t>(AY)].Begin == FRows[static_cast<std::size_t>(AY) - 1].Begin;
+  }
 
   // Calls ASolid(x, n, pixel) for a stretch of one colour and ARaw(x, n,
   // pixels) for any other, over columns AX0..AX1 of row AY, left to right.
   template <class TSolid, class TRaw>
   void ForRuns(int AY, int AX0, int AX1, TSolid&& ASolid, TRaw&& ARaw) const {
-    const std::uint32_t end = FRows[static_cast<std::size_t>(AY) + 1];
-    for (std::uint32_t r = FRows[static_cast<std::size_t>(AY)]; r < end; ++r) {
+    const TRow& row = FRows[static_cast<std::size_t>(AY)];
+    const std::uint32_t end = row.End;
+    for (std::uint32_t r = row.Begin; r < end; ++r) {
       const TRun& run = FRuns[r];
       const int right = r + 1 < end ? static_cast<int>(FRuns[r + 1].X) : FWidth;
       if (right <= AX0) continue;
@@ -45,9 +51,12 @@ class TRunImage {
     std::uint32_t Solid : 1;
     std::uint32_t Value;  // the pixel, or where the pixels start in FRaw
   };
+  struct TRow {
+    std::uint32_t Begin, End;  // its runs
+  };
   int FWidth = 0;
   int FHeight = 0;
-  std::vector<std::uint32_t> FRows;  // each row's first run, and the end
+  std::vector<TRow> FRows;
   std::vector<TRun> FRuns;
   std::vector<std::uint32_t> FRaw;
 };

@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 
+#include "ui/cairo/CairoCanvas.h"
 #include "ui/cairo/Utf.h"
 #include "ui/paint/PainterSupport.h"
 
@@ -700,7 +701,8 @@ void TTextEngine::Draw(cairo_t* ACairo, const TRectF& ARect, std::u16string_view
       cairo_paint_with_alpha(ACairo, AOpacity);
     } else {
       SetSource(ACairo, ASettings.FontColor, AOpacity);
-      cairo_mask_surface(ACairo, b.Mask, dx + b.MaskBox.Left, dy + b.MaskBox.Top);
+      if (!TCairoCanvas::BlendMask(ACairo, b.Mask, dx + b.MaskBox.Left, dy + b.MaskBox.Top))
+        cairo_mask_surface(ACairo, b.Mask, dx + b.MaskBox.Left, dy + b.MaskBox.Top);
     }
   } else {
     SetSource(ACairo, ASettings.FontColor, AOpacity);

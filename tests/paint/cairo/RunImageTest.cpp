@@ -2,6 +2,7 @@
 // for, the runs must give back exactly the pixels they were taken from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -14,11 +15,19 @@ using ui::paint::TRunImage;
 namespace {
 
 // Rows of plain stretches of every length around the run threshold, noise
-// between them, and a stride wider than the row.
+// between them, and a stride wider than the row; a third of the rows repeat
+// the row above (but for the padding after them).
 std::vector<std::uint32_t> Picture(int AWidth, int AHeight, int AStridePixels, unsigned ASeed) {
   std::mt19937 random(ASeed);
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(AStridePixels) * AHeight, 0xDEADBEEF);
   for (int y = 0; y < AHeight; ++y) {
+    const auto row = static_cast<std::ptrdiff_t>(y) * AStridePixels;
+    if (y > 0 && random() % 3 == 0) {
+      std::copy(pixels.begin() + row - AStridePixels, pixels.begin() + row - AStridePixels + AWidth,
+                pixels.begin() + row);
+      pixels[static_cast<std::size_t>(row + AStridePixels - 1)] = random();
+      continue;
+    }
     int x = 0;
     while (x < AWidth) {
       const int length = 1 + static_cast<int>(random() % 20);
@@ -68,6 +77,8 @@ TEST(RunImage, GivesBackEveryColumnRangeOfWhatItTook) {
     for (int y = 0; y < c.Height; ++y) {
       const auto at = pixels.begin() + static_cast<std::ptrdiff_t>(y) * c.StridePixels;
       ASSERT_EQ(Read(image, y, 0, c.Width), std::vector<std::uint32_t>(at, at + c.Width));
+      // A row the same as the one above is known as such.
+      ASSERT_EQ(image.SameAsAbove(y), y > 0 && std::equal(at, at + c.Width, at - c.StridePixels)) << y;
       for (int k = 0; k < 20; ++k) {
         const int x0 = static_cast<int>(random() % c.Width);
         const int x1 = x0 + 1 + static_cast<int>(random() % (c.Width - x0));
