@@ -16,11 +16,12 @@
 #endif
 
 #ifdef DEMO_FIRST_FRAME_PROBE
-#include <chrono>
-
 #include "ui/core/Animation.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include <chrono>
+#else
 #include <sys/resource.h>
+#include <time.h>
 #endif
 #endif
 
@@ -40,9 +41,17 @@ void ReportStartupFailure(const char* AMessage) {
 
 #ifdef DEMO_FIRST_FRAME_PROBE
 long long EpochNs() {
+#ifdef _WIN32
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
+#else
+  // The C library's clock, as the naive floor reads it: the probe should
+  // not bring code of its own into the memory it measures.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+#endif
 }
 
 // CPU time of the process so far in microseconds; -1 where the probe does

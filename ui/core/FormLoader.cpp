@@ -1,11 +1,13 @@
 #include "ui/core/FormLoader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <set>
+#include <unordered_set>
 #include <utility>
 
+#include "ui/core/Decimal.h"
 #include "ui/core/Shapes.h"
 #include "ui/core/StdCtrls.h"
 
@@ -102,6 +104,8 @@ bool TFormBindings::BindField(const std::string& AName, TElement* AElement) cons
 std::vector<std::string> TFormBindings::FieldNames() const {
   std::vector<std::string> names;
   for (const auto& field : FFields) names.push_back(field.first);
+  // In order, so that a description missing several reports the same one.
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -203,8 +207,8 @@ TPropertySetter ForText(TStyledSettings ASetting, F AApply) {
 }
 
 struct TRegistry {
-  std::map<std::string, TElementFactory> Classes;
-  std::map<std::string, TPropertySetter> Properties;
+  std::unordered_map<std::string, TElementFactory> Classes;
+  std::unordered_map<std::string, TPropertySetter> Properties;
 
   TRegistry() {
     Classes["TLayout"] = [](TElement* o) -> TControl* { return new TLayout(o); };
@@ -473,7 +477,7 @@ TFormValue ParseValue(std::string_view s) {
   if ((c >= '0' && c <= '9') || c == '-' || c == '+') {
     v.Kind = TFormValue::TKind::Number;
     std::string_view digits = c == '+' ? s.substr(1) : s;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v.Number);
+    auto [end, ec] = ReadDecimal(digits.data(), digits.data() + digits.size(), v.Number);
     if (ec != std::errc() || end != digits.data() + digits.size())
       throw std::invalid_argument("bad number " + std::string(s));
     return v;
@@ -526,7 +530,7 @@ void ReadForm(TForm& AForm, std::string_view ADescription, const TFormBindings& 
   updating.emplace_back(&AForm);
 
   std::vector<TOpenObject> open;
-  std::set<std::string> names;
+  std::unordered_set<std::string> names;
   bool rootDone = false;
   int line = 0;
   int rootEndLine = 0;

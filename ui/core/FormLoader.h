@@ -20,7 +20,7 @@
 #pragma once
 
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -97,8 +97,8 @@ class TFormBindings {
 
  private:
   std::string FClassName;
-  std::map<std::string, std::function<bool(TElement*)>> FFields;
-  std::map<std::string, TNotifyEvent> FHandlers;
+  std::unordered_map<std::string, std::function<bool(TElement*)>> FFields;
+  std::unordered_map<std::string, TNotifyEvent> FHandlers;
 };
 
 // Element classes by name, and property setters by property name. Both come
