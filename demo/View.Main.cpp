@@ -12,6 +12,12 @@ extern const char kViewMainFmx[];
 
 std::string_view FormDescription() { return kViewMainFmx; }
 
+namespace {
+// The main window is the program's first: its texts are prepared while the
+// platform starts.
+[[maybe_unused]] const bool kFirstWindowText = (ui::ExpectFormText(kViewMainFmx), true);
+}  // namespace
+
 TForm1* Form1 = nullptr;
 
 using namespace Tovik::Fmx::Dialogs;

@@ -214,16 +214,23 @@ std::thread& FontSetUp() {
 }
 }  // namespace
 
-void BeginFontSetUp() {
+void BeginFontSetUp(std::vector<std::pair<TFont, std::u16string>> AFirstWindowText) {
   if (FontSetUp().joinable()) return;
+  // Pango reads its default language from the process's locale once, at
+  // its first use; the host's toolkit may switch that locale while it
+  // starts (SDL does), so it is read here, before anything runs beside.
+  static_cast<void>(pango_language_get_default());
   try {
-    FontSetUp() = std::thread([] {
+    FontSetUp() = std::thread([texts = std::move(AFirstWindowText)] {
       // Fontconfig reads the numbers of its configuration by the locale,
       // and a host's toolkit may switch the process's locale meanwhile (SDL
       // does while it starts): this thread keeps "C" whatever happens.
       locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
       const locale_t previous = c ? uselocale(c) : static_cast<locale_t>(nullptr);
       FcInit();
+      // Then the first window's fonts, so that its first frame finds them
+      // loaded and their glyphs rendered.
+      for (const auto& [font, sample] : texts) TTextEngine::Instance().PrepareNow(font, sample);
       if (c) {
         uselocale(previous);
         freelocale(c);
@@ -247,21 +254,21 @@ void Shutdown() {
   Layers().Clear();
   TMaskCache::Instance().Clear();
   TReducedPaths::Instance().Clear();
-  TTextEngine::Instance().Reset();
 
-  // Pango initialises fontconfig on a worker thread whose task holds a
+  // Then the text engine's layouts, contexts and font map. Pango
+  // initialises fontconfig on a worker thread whose task holds a
   // reference to the font map for a moment after it is done. If that
   // thread drops the last reference, the map (and its Cairo fonts) are
-  // finalised there, racing the reset below. So hold our own reference,
-  // wait until it is the only one, and finalise the map here.
-  PangoFontMap* map = pango_cairo_font_map_get_default();
-  g_object_ref(map);
-  pango_cairo_font_map_set_default(nullptr);
-  auto* object = reinterpret_cast<GObject*>(map);
-  bool alone = false;
-  for (int i = 0; i < 2000 && !(alone = g_atomic_int_get(&object->ref_count) == 1); ++i)
-    g_usleep(1000);
-  g_object_unref(map);
+  // finalised there, racing the reset below. So wait until ours is the
+  // only one, and finalise the map here.
+  bool alone = true;
+  if (PangoFontMap* map = TTextEngine::Instance().TakeFontMap()) {
+    auto* object = reinterpret_cast<GObject*>(map);
+    alone = false;
+    for (int i = 0; i < 2000 && !(alone = g_atomic_int_get(&object->ref_count) == 1); ++i)
+      g_usleep(1000);
+    g_object_unref(map);
+  }
   // A map someone else still holds keeps its fonts: resetting Cairo's font
   // caches under it would abort, so leave them to the process exit.
   if (!alone) return;

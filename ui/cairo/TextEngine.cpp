@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "ui/cairo/CairoCanvas.h"
 #include "ui/cairo/Utf.h"
@@ -249,6 +250,17 @@ void TTextEngine::RenderMask(TBlock& ABlock, float APhaseX, float APhaseY, TAlph
   ABlock.MaskBox = ABox;
 }
 
+void TTextEngine::PrepareNow(const TFont& AFont, std::u16string_view ASample) {
+  std::lock_guard lock(FLock);
+  Prepare(AFont, ASample);
+}
+
+PangoFontMap* TTextEngine::TakeFontMap() {
+  Reset();
+  std::lock_guard lock(FLock);
+  return std::exchange(FMap, nullptr);
+}
+
 void TTextEngine::PrepareLater(const TFont& AFont, std::u16string ASample) {
   std::lock_guard queue(FQueueLock);
   FQueue.emplace_back(AFont, std::move(ASample));
@@ -276,10 +288,11 @@ void TTextEngine::PrepareQueued() {
 }
 
 void TTextEngine::Prepare(const TFont& AFont, std::u16string_view ASample) {
-  // Pango's default font map is the calling thread's own: only contexts
-  // the UI thread made share its fonts. None yet: nothing to prepare for.
+  // For every scale drawn at so far; before any, for 1x (the contexts
+  // share the engine's font map, so its fonts serve the others too).
   TTextSettings settings;
   settings.Font = AFont;
+  if (FContexts.empty()) Context(1);
   for (auto& [scale, context] : FContexts) {
     // 1. Shaping loads the face and its tables.
     PangoLayout* layout = NewLayout(context, ASample, settings, -1, -1);
@@ -331,8 +344,8 @@ void TTextEngine::SetLimits(const TLimits& ALimits) {
 PangoContext* TTextEngine::Context(float AScale) {
   for (auto& [scale, context] : FContexts)
     if (scale == AScale) return context;
-  PangoFontMap* map = pango_cairo_font_map_get_default();
-  PangoContext* context = pango_font_map_create_context(map);
+  if (!FMap) FMap = pango_cairo_font_map_new();
+  PangoContext* context = pango_font_map_create_context(FMap);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);

@@ -23,6 +23,7 @@
 struct _cairo;
 struct _cairo_surface;
 struct _PangoContext;
+struct _PangoFontMap;
 struct _PangoFont;
 struct _PangoLayout;
 
@@ -75,9 +76,16 @@ class TTextEngine {
   // thread never use Pango at the same time (its font map and fonts are
   // not safe for that); the worker takes it for one font at a time.
   void PrepareLater(const TFont& AFont, std::u16string ASample);
+  // The same on the calling thread, under the lock (the painter's font
+  // set-up thread, for the first window's fonts while the host starts).
+  void PrepareNow(const TFont& AFont, std::u16string_view ASample);
 
-  // Drops every layout and context; the next call starts afresh.
+  // Drops every layout and context; the next call starts afresh with the
+  // same font map.
   void Reset();
+  // Reset, and gives up the font map: the caller releases it (the last
+  // reference goes only once Pango's own threads let go of theirs).
+  _PangoFontMap* TakeFontMap();
   std::size_t CachedLayouts() const { return FCount; }
 
  private:
@@ -153,6 +161,9 @@ class TTextEngine {
   TSizeF MeasureWrapped(std::u16string_view AText, const TTextSettings& ASettings, int AWidth);
 
   std::vector<std::pair<float, _PangoContext*>> FContexts;
+  // The engine's own, not Pango's default (which is each thread's own):
+  // every context shares its fonts, whichever thread made it.
+  _PangoFontMap* FMap = nullptr;
   // Buckets by full hash; a bucket holds the few blocks that collide.
   std::unordered_map<std::size_t, std::vector<TBlock>> FBlocks;
   std::size_t FCount = 0;

@@ -10,6 +10,7 @@
 #include "ui/core/Decimal.h"
 #include "ui/core/Shapes.h"
 #include "ui/core/StdCtrls.h"
+#include "ui/core/Style.h"
 
 namespace ui {
 
@@ -616,6 +617,43 @@ void ReadForm(TForm& AForm, std::string_view ADescription, const TFormBindings& 
     if (!names.count(name))
       Fail(ASourceName, rootEndLine, name, ABindings.ClassName() + " declares " + name +
                                   " but the description has no such element");
+}
+
+void ExpectFormText(std::string_view ADescription) {
+  // Per open object: its text and the font it shows it in.
+  struct TOpen {
+    std::u16string Text;
+    TFont Font{"", Style().UIFontSize, 0};
+  };
+  std::vector<TOpen> open;
+  std::size_t pos = 0;
+  while (pos < ADescription.size()) {
+    std::size_t eol = ADescription.find('\n', pos);
+    if (eol == std::string_view::npos) eol = ADescription.size();
+    const std::string_view text = Trim(ADescription.substr(pos, eol - pos));
+    pos = eol + 1;
+    if (text.substr(0, 7) == "object ") {
+      open.emplace_back();
+    } else if (text == "end") {
+      if (open.empty()) return;
+      if (!open.back().Text.empty())
+        ExpectText(open.back().Font, std::move(open.back().Text), TTextExpected::InFirstWindow);
+      open.pop_back();
+    } else if (const std::size_t eq = text.find('='); eq != std::string_view::npos && !open.empty()) {
+      const std::string_view property = Trim(text.substr(0, eq));
+      const bool isText = property == "Text", isSize = property == "TextSettings.Font.Size";
+      const bool isFamily = property == "TextSettings.Font.Family";
+      if (!isText && !isSize && !isFamily) continue;
+      try {
+        const TFormValue value = ParseValue(Trim(text.substr(eq + 1)));
+        if (isText) open.back().Text = value.AsString();
+        else if (isSize) open.back().Font.Size = value.AsFloat();
+        else open.back().Font.Family = AsciiValue(value, "font family");
+      } catch (const std::exception&) {
+        // ReadForm says what is wrong with it.
+      }
+    }
+  }
 }
 
 }  // namespace ui

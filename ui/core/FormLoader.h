@@ -119,4 +119,11 @@ void RegisterProperty(const std::string& APropertyName, TPropertySetter ASetter)
 void ReadForm(TForm& AForm, std::string_view ADescription, const TFormBindings& ABindings,
               const std::string& ASourceName = "form");
 
+// Names every text ADescription shows, in its font, as expected in the
+// first window (ExpectText), so that the painter can prepare them while
+// the platform starts: for a program's first form, before the platform is
+// made. A hint read from the text alone: what it cannot read is left to
+// ReadForm to report.
+void ExpectFormText(std::string_view ADescription);
+
 }  // namespace ui

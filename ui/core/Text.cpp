@@ -30,6 +30,8 @@ namespace {
 struct TExpectedText {
   std::vector<std::pair<TFont, std::u16string>> Waiting;
   bool Prepared = false;
+  std::vector<std::pair<TFont, std::u16string>> FirstWindow;
+  bool FirstWindowTaken = false;
 };
 
 TExpectedText& Expected() {
@@ -37,18 +39,26 @@ TExpectedText& Expected() {
   return expected;
 }
 
-void Prepare(TFont AFont, std::u16string_view ASample) {
+TFont Resolved(TFont AFont) {
   if (AFont.Family.empty()) AFont.Family = Style().UIFontFamily;
+  return AFont;
+}
+
+void Prepare(const TFont& AFont, std::u16string_view ASample) {
   if (auto service = TPlatformServices::Current().GetPlatformService<ITextLayoutService>())
-    service->PrepareText(AFont, ASample);
+    service->PrepareText(Resolved(AFont), ASample);
 }
 
 }  // namespace
 
-void ExpectText(const TFont& AFont, std::u16string ASample) {
+void ExpectText(const TFont& AFont, std::u16string ASample, TTextExpected AWhen) {
   TExpectedText& e = Expected();
-  if (e.Prepared) Prepare(AFont, ASample);
-  else e.Waiting.emplace_back(AFont, std::move(ASample));
+  if (AWhen == TTextExpected::InFirstWindow && !e.FirstWindowTaken)
+    e.FirstWindow.emplace_back(AFont, std::move(ASample));
+  else if (e.Prepared)
+    Prepare(AFont, ASample);
+  else
+    e.Waiting.emplace_back(AFont, std::move(ASample));
 }
 
 void PrepareExpectedText() {
@@ -58,6 +68,15 @@ void PrepareExpectedText() {
   for (const auto& [font, sample] : e.Waiting) Prepare(font, sample);
   e.Waiting.clear();
   e.Waiting.shrink_to_fit();
+}
+
+std::vector<std::pair<TFont, std::u16string>> TakeFirstWindowText() {
+  TExpectedText& e = Expected();
+  e.FirstWindowTaken = true;
+  std::vector<std::pair<TFont, std::u16string>> taken = std::move(e.FirstWindow);
+  e.FirstWindow = {};
+  for (auto& [font, sample] : taken) font = Resolved(font);
+  return taken;
 }
 
 TVisualStyle& Style() {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ui/core/Geometry.h"
 
@@ -76,14 +78,26 @@ class ITextLayoutService {
   }
 };
 
-/// A font a library knows it will show (a dialog's message and buttons),
-/// with the characters it expects; an empty family means the style's. The
-/// platform hands it to the text service once the first window is on
-/// screen, so that its first use does not wait for it; after that it goes
-/// to the service at once.
-void ExpectText(const TFont& AFont, std::u16string ASample);
+/// When an expected font is shown: later (a dialog's), or in the program's
+/// first window.
+enum class TTextExpected : std::uint8_t { Later, InFirstWindow };
+
+/// A font a library or program knows it will show (a dialog's message and
+/// buttons, the first window's texts), with the characters it expects; an
+/// empty family means the style's. One shown later goes to the text service
+/// once the first window is on screen, so that its first use does not wait
+/// for it; after that it goes to the service at once. One in the first
+/// window is taken by the platform while it starts (TakeFirstWindowText),
+/// so that the painter can prepare it meanwhile; expected after that, it
+/// counts as later.
+void ExpectText(const TFont& AFont, std::u16string ASample,
+                TTextExpected AWhen = TTextExpected::Later);
 /// Called by the platform once its first frame is on screen: hands every
-/// expected font to the text service (ITextLayoutService::PrepareText).
+/// font expected later to the text service (ITextLayoutService::PrepareText).
 void PrepareExpectedText();
+/// Called by the platform while it starts, before the first window is
+/// made: the fonts expected in it, with the style's family where none was
+/// named. Each is given once.
+std::vector<std::pair<TFont, std::u16string>> TakeFirstWindowText();
 
 }  // namespace ui

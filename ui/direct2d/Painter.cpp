@@ -73,7 +73,7 @@ TTarget& Target() {
 }  // namespace
 
 // DirectWrite's system font collection is made at the first text.
-void BeginFontSetUp() {}
+void BeginFontSetUp(std::vector<std::pair<TFont, std::u16string>>) {}
 void EndFontSetUp() {}
 
 void Install() {

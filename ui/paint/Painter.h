@@ -20,11 +20,12 @@ namespace ui::paint {
 // (labels with AutoSize need it). Safe to call more than once.
 void Install();
 // Starts what the painter's fonts need before any text (the font library's
-// configuration and caches) on a worker thread, so that a host can do its
+// configuration and caches), then prepares the fonts of AFirstWindowText
+// (ui::TakeFirstWindowText), on a worker thread, so that a host can do its
 // own start-up meanwhile; EndFontSetUp waits for it, and Install and the
 // first text need not. The environment must not change in between. Does
 // nothing in a painter without such work.
-void BeginFontSetUp();
+void BeginFontSetUp(std::vector<std::pair<TFont, std::u16string>> AFirstWindowText = {});
 void EndFontSetUp();
 // Releases the painter's font and layout caches and the font library's
 // static data, so that leak checkers see a clean exit. Call last.

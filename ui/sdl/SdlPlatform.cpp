@@ -347,7 +347,7 @@ TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
     TNoSessionBusAutolaunch noAutolaunch;
     // The fonts' configuration and caches are read meanwhile, on a thread
     // of the painter's; it is done before the environment is put back.
-    ui::paint::BeginFontSetUp();
+    ui::paint::BeginFontSetUp(TakeFirstWindowText());
     initResult = SDL_Init(SDL_INIT_VIDEO);
     ui::paint::EndFontSetUp();
   }

@@ -50,3 +50,21 @@ TEST_F(PreparedFont, TextDrawnWhileAndAfterThePreparationIsUnchanged) {
     }
   }
 }
+
+// The first window's fonts are prepared on the font set-up thread before
+// the engine has any context or font map: text drawn afterwards is the same.
+TEST_F(PreparedFont, TextPreparedWhileTheHostStartsIsUnchanged) {
+  auto& engine = paint::TTextEngine::Instance();
+  const paint::TBitmap reference = paint::RenderForm(*Form, 1);
+  for (int round = 0; round < 3; ++round) {
+    paint::Shutdown();  // no font map, no fontconfig
+    paint::Install();
+    paint::BeginFontSetUp({{{Style().UIFontFamily, 15, 0}, u"N\u00E3o, est\u00E1 \u00F3timo"},
+                           {{Style().UIFontFamily, 17.0f + round, 0}, u"Cancelar"}});
+    if (round != 1) paint::EndFontSetUp();  // once without waiting: the lock orders them
+    EXPECT_EQ(paint::RenderForm(*Form, 1).Pixels, reference.Pixels) << "round " << round;
+    paint::EndFontSetUp();
+    EXPECT_EQ(paint::RenderForm(*Form, 1).Pixels, reference.Pixels) << "round " << round;
+    EXPECT_GT(engine.CachedLayouts(), 0u);
+  }
+}
