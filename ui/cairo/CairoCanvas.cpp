@@ -875,23 +875,23 @@ bool TCairoCanvas::FillEdgesThroughMask(std::int64_t AX0, std::int64_t AY0, std:
       cy1 < static_cast<double>(oy1) || !SolidPixel(cairo_get_source(FCairo), pixel))
     return false;
   // 2. The edges' coverage: at most a pixel thick each, the top and bottom
-  //    edge as the mask's first two rows, the left and right edge as its
-  //    first two columns below them. Each edge is the box Cairo would fill,
-  //    moved by whole pixels to its place in the mask, so its coverage is
-  //    the same.
-  const std::int64_t mw = std::max<std::int64_t>(ox1 - ox0, 2), sides = AIY1 - AIY0;
+  //    edge as the two rows of the mask, the left and right edge as the two
+  //    columns of its sides. Each edge is the box Cairo would fill, moved by
+  //    whole pixels to its place in the mask, so its coverage is the same.
+  const std::int64_t mw = std::max<std::int64_t>(ox1 - ox0, 1), sides = std::max<std::int64_t>(AIY1 - AIY0, 1);
   struct TEdge {
     std::int64_t L, T, R, B;  // 24.8 in device space
     std::int64_t X, Y;        // the pixel at the mask's origin
     std::int64_t MaskX, MaskY;
+    bool Side;                // in the sides' surface
   };
   const TEdge edges[] = {
-      {AX0, AY0, AX1, AIY0 * 256, ox0, oy0, 0, 0},
-      {AX0, AIY1 * 256, AX1, AY1, ox0, AIY1, 0, 1},
-      {AX0, AIY0 * 256, AIX0 * 256, AIY1 * 256, ox0, AIY0, 0, 2},
-      {AIX1 * 256, AIY0 * 256, AX1, AIY1 * 256, AIX1, AIY0, 1, 2},
+      {AX0, AY0, AX1, AIY0 * 256, ox0, oy0, 0, 0, false},
+      {AX0, AIY1 * 256, AX1, AY1, ox0, AIY1, 0, 1, false},
+      {AX0, AIY0 * 256, AIX0 * 256, AIY1 * 256, ox0, AIY0, 0, 0, true},
+      {AIX1 * 256, AIY0 * 256, AX1, AIY1 * 256, AIX1, AIY0, 1, 0, true},
   };
-  if (static_cast<double>(mw) * static_cast<double>(sides + 2) > kMaxMaskPixels) return false;
+  if (2 * (static_cast<double>(mw) + static_cast<double>(sides)) > kMaxMaskPixels) return false;
   const TMaskCache::TKey key{TMaskCache::TKind::Edges,
                              static_cast<float>(AX1 - AX0),
                              static_cast<float>(AY1 - AY0),
@@ -904,36 +904,39 @@ bool TCairoCanvas::FillEdgesThroughMask(std::int64_t AX0, std::int64_t AY0, std:
   TMaskCache& cache = TMaskCache::Instance();
   const TMaskCache::TMask* mask = cache.Find(key);
   if (!mask) {
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(mw), static_cast<int>(sides + 2));
-    cairo_t* cr = cairo_create(surface);
+    cairo_surface_t* bands = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(mw), 2);
+    cairo_surface_t* columns = cairo_image_surface_create(CAIRO_FORMAT_A8, 2, static_cast<int>(sides));
+    bool ok = true;
     for (const TEdge& e : edges) {
       if (e.R <= e.L || e.B <= e.T) continue;
+      cairo_t* cr = cairo_create(e.Side ? columns : bands);
       const double dx = static_cast<double>(e.X - e.MaskX), dy = static_cast<double>(e.Y - e.MaskY);
-      cairo_new_path(cr);
       cairo_rectangle(cr, static_cast<double>(e.L) / 256 - dx, static_cast<double>(e.T) / 256 - dy,
                       static_cast<double>(e.R - e.L) / 256, static_cast<double>(e.B - e.T) / 256);
       cairo_fill(cr);
+      ok = ok && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+      cairo_destroy(cr);
     }
-    const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
+    cairo_surface_flush(bands);
+    cairo_surface_flush(columns);
     if (!ok) {
-      cairo_surface_destroy(surface);
+      cairo_surface_destroy(bands);
+      cairo_surface_destroy(columns);
       return false;
     }
-    mask = &cache.Add(key, {surface, 0});
+    mask = &cache.Add(key, {bands, 0, columns});
   }
   // 3. Each edge through its part of the mask, as the rim of a rounded fill.
   SettleAround(AIX0, AIY0, AIX1, AIY1);
   const int stride = cairo_image_surface_get_stride(target);
-  const unsigned char* coverage = cairo_image_surface_get_data(mask->Surface);
-  const int maskStride = cairo_image_surface_get_stride(mask->Surface);
   const std::uint16_t bias = (pixel >> 24) == 0xFF ? 0x7F : 0x80;
   for (const TEdge& e : edges) {
     const std::int64_t l = floorPixel(e.L), t = floorPixel(e.T), r = ceilPixel(e.R), b = ceilPixel(e.B);
     if (e.R <= e.L || e.B <= e.T || r <= l || b <= t) continue;
-    MaskBox(data + t * stride + l * 4, stride, coverage + e.MaskY * maskStride + e.MaskX, maskStride,
+    cairo_surface_t* from = e.Side ? mask->Sides : mask->Surface;
+    const int maskStride = cairo_image_surface_get_stride(from);
+    MaskBox(data + t * stride + l * 4, stride,
+            cairo_image_surface_get_data(from) + e.MaskY * maskStride + e.MaskX, maskStride,
             static_cast<std::size_t>(r - l), static_cast<std::size_t>(b - t), pixel, bias);
   }
   cairo_surface_mark_dirty_rectangle(target, static_cast<int>(ox0), static_cast<int>(oy0),

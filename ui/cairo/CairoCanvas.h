@@ -66,8 +66,8 @@ class TMaskCache {
   struct TMask {
     _cairo_surface* Surface = nullptr;
     int Pad = 0;  // device pixels of margin left of and above the origin
-    // A rim's: its left and right sides (Surface holds its top and bottom
-    // bands).
+    // A rim's or plain edges': the left and right sides (Surface holds the
+    // top and bottom bands).
     _cairo_surface* Sides = nullptr;
     void Release();
   };

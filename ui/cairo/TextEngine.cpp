@@ -252,7 +252,7 @@ void TTextEngine::RenderMask(TBlock& ABlock, float APhaseX, float APhaseY, TAlph
 
 void TTextEngine::PrepareNow(const TFont& AFont, std::u16string_view ASample) {
   std::lock_guard lock(FLock);
-  Prepare(AFont, ASample);
+  Prepare(AFont, ASample, true);
 }
 
 PangoFontMap* TTextEngine::TakeFontMap() {
@@ -283,11 +283,11 @@ void TTextEngine::PrepareQueued() {
       FQueue.erase(FQueue.begin());
     }
     std::lock_guard lock(FLock);
-    Prepare(item.first, item.second);
+    Prepare(item.first, item.second, false);
   }
 }
 
-void TTextEngine::Prepare(const TFont& AFont, std::u16string_view ASample) {
+void TTextEngine::Prepare(const TFont& AFont, std::u16string_view ASample, bool ARender) {
   // For every scale drawn at so far; before any, for 1x (the contexts
   // share the engine's font map, so its fonts serve the others too).
   TTextSettings settings;
@@ -304,7 +304,7 @@ void TTextEngine::Prepare(const TFont& AFont, std::u16string_view ASample) {
     const TRectF box = FromPango(ink);
     const int w = static_cast<int>(std::ceil(box.Width() * s)) + 2;
     const int h = static_cast<int>(std::ceil(box.Height() * s)) + 2;
-    if (w > 2 && h > 2 && static_cast<double>(w) * h <= kMaxMaskPixels) {
+    if (ARender && w > 2 && h > 2 && static_cast<double>(w) * h <= kMaxMaskPixels) {
       cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
       cairo_t* cr = cairo_create(scratch);
       cairo_translate(cr, 1 - box.Left * s, 1 - box.Top * s);

@@ -70,14 +70,17 @@ class TTextEngine {
   // that check the work stays bounded.
   std::size_t LaidOutUnits() const { return FLaidOut; }
 
-  // Loads AFont and renders the glyphs of ASample once, on a worker
-  // thread, so that the first text shown in it does not wait for that.
-  // Every entry point takes the engine's lock, so the worker and the UI
-  // thread never use Pango at the same time (its font map and fonts are
-  // not safe for that); the worker takes it for one font at a time.
+  // Loads AFont and shapes ASample once, on a worker thread, so that the
+  // first text shown in it does not wait for that. Its glyphs are rendered
+  // when drawn: a sample holds more characters than a text shows, and a
+  // rendered glyph stays in memory. Every entry point takes the engine's
+  // lock, so the worker and the UI thread never use Pango at the same time
+  // (its font map and fonts are not safe for that); the worker takes it for
+  // one font at a time.
   void PrepareLater(const TFont& AFont, std::u16string ASample);
-  // The same on the calling thread, under the lock (the painter's font
-  // set-up thread, for the first window's fonts while the host starts).
+  // Loads AFont and renders the glyphs of ASample, the very text to be
+  // shown, on the calling thread under the lock (the painter's font set-up
+  // thread, for the first window's texts while the host starts).
   void PrepareNow(const TFont& AFont, std::u16string_view ASample);
 
   // Drops every layout and context; the next call starts afresh with the
@@ -136,7 +139,7 @@ class TTextEngine {
 
   static void Release(TBlock& ABlock);
   void PrepareQueued();
-  void Prepare(const TFont& AFont, std::u16string_view ASample);
+  void Prepare(const TFont& AFont, std::u16string_view ASample, bool ARender);
   static void RenderMask(TBlock& ABlock, float APhaseX, float APhaseY, TAlphaColor AColour,
                          const TPixelBox& ABox);
 
