@@ -1114,7 +1114,7 @@ void TCairoCanvas::DrawRect(const TRectF& ARect, float AXRadius, float AYRadius,
   // A plain rectangle's outline on whole device pixels (a one unit line
   // around a box inset by half a unit) touches nothing inside its inner
   // edge, which may stay as it is known.
-  TDeviceBox outer, inner;
+  TDeviceBox outer{}, inner{};
   const float half = AStroke.Thickness / 2;
   const bool square = !(AXRadius > 0) || !(AYRadius > 0) || (ACorners & TCorner::All) == 0;
   bool ring = square && FState.ClipAligned &&
