@@ -159,6 +159,11 @@ void FillRow(std::uint8_t* ADst, std::size_t APixels, std::uint32_t APixel) {
 }
 #endif
 
+// The same test as RoundedRectPath's for a plain rectangle.
+bool PlainCorners(float AXRadius, float AYRadius, TCorners ACorners) {
+  return !(AXRadius > 0) || !(AYRadius > 0) || (ACorners & TCorner::All) == 0;
+}
+
 // Columns AX0..AX1 of row AY of AFrom into the row ALine at the same
 // columns.
 void CopyRuns(const TRunImage& AFrom, int AY, int AX0, int AX1, std::uint8_t* ALine) {
@@ -779,7 +784,12 @@ void TCairoCanvas::DeferCopy(const TRunImage& AFrom, int AX0, int AY0, int AX1, 
 
 void TCairoCanvas::SettleAround(std::int64_t AX0, std::int64_t AY0, std::int64_t AX1,
                                 std::int64_t AY1) {
-  Settle(false);
+  // A pending copy and a known box never stand together: the blend that
+  // ends the one makes the other.
+  if (FPending.From) {
+    Settle();
+    return;
+  }
   if (!FKnown.From) return;
   FKnown.X0 = std::max(FKnown.X0, AX0);
   FKnown.Y0 = std::max(FKnown.Y0, AY0);
@@ -788,10 +798,9 @@ void TCairoCanvas::SettleAround(std::int64_t AX0, std::int64_t AY0, std::int64_t
   if (FKnown.X1 <= FKnown.X0 || FKnown.Y1 <= FKnown.Y0) FKnown = {};
 }
 
-void TCairoCanvas::Settle(bool AForget) {
-  if (AForget) FKnown = {};
-  if (!FPending.From) return;
+void TCairoCanvas::Settle() {
   FKnown = {};
+  if (!FPending.From) return;
   const TPendingCopy p = FPending;
   FPending = {};
   cairo_surface_flush(p.Target);
@@ -1095,8 +1104,7 @@ void TCairoCanvas::FillRect(const TRectF& ARect, float AXRadius, float AYRadius,
                             TCorners ACorners, TAlphaColor AColor, float AOpacity) {
   if (ARect.IsEmpty() || AOpacity <= 0 || (AColor >> 24) == 0) return;
   SetSource(AColor, AOpacity);
-  // The same test as RoundedRectPath's for a plain rectangle.
-  const bool square = !(AXRadius > 0) || !(AYRadius > 0) || (ACorners & TCorner::All) == 0;
+  const bool square = PlainCorners(AXRadius, AYRadius, ACorners);
   if (square && FillBoxInPieces(ARect)) return;
   if (!square && (ACorners & TCorner::All) == TCorner::All &&
       FillRoundedInPieces(ARect, AXRadius, AYRadius))
@@ -1116,8 +1124,7 @@ void TCairoCanvas::DrawRect(const TRectF& ARect, float AXRadius, float AYRadius,
   // edge, which may stay as it is known.
   TDeviceBox outer{}, inner{};
   const float half = AStroke.Thickness / 2;
-  const bool square = !(AXRadius > 0) || !(AYRadius > 0) || (ACorners & TCorner::All) == 0;
-  bool ring = square && FState.ClipAligned &&
+  bool ring = PlainCorners(AXRadius, AYRadius, ACorners) && FState.ClipAligned &&
               DeviceBox({ARect.Left - half, ARect.Top - half, ARect.Right + half, ARect.Bottom + half}, outer) &&
               DeviceBox({ARect.Left + half, ARect.Top + half, ARect.Right - half, ARect.Bottom - half}, inner) &&
               outer.X0 <= inner.X0 && inner.X0 < inner.X1 && inner.X1 <= outer.X1 && outer.Y0 <= inner.Y0 &&

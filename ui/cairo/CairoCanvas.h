@@ -190,9 +190,9 @@ class TCairoCanvas final : public TCanvas {
   // or read straight from there by a solid fill that covers them first (a
   // translucent cover over a cached layer: one pass, not a copy and a blend).
   void DeferCopy(const TRunImage& AFrom, int AX0, int AY0, int AX1, int AY1);
-  // Does a copy still deferred; forgets what blends over the layer left
-  // (AForget false: keeps it, for SettleAround).
-  void Settle(bool AForget = true);
+  // Does a copy still deferred, and forgets what blends over the layer
+  // left (SettleAround keeps it).
+  void Settle();
 
   // The outline FillRect and DrawRect give Cairo, in ACairo's user space:
   // a rectangle, or one with quarter-ellipse corners.
