@@ -237,15 +237,18 @@ if [ "$side_by_side" = 1 ]; then
     echo "$d $f" >>"$work/pairs"
   done
   col() { awk -v c="$1" '{ print $c }' "$work/pairs" | median; }
-  ratio() { awk -v a="$1" -v b="$2" '{ print $a / $b }' "$work/pairs" | median; }
+  ratios() { awk -v a="$1" -v b="$2" '{ print $a / $b }' "$work/pairs"; }
+  ratio() { ratios "$1" "$2" | median; }
+  # The middle half of the pairs' ratios, so that a median shows its scatter.
+  spread() { ratios "$1" "$2" | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f-%.3f", v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)] }'; }
   echo
   echo "side by side, medians of $((pairs - 1)) interleaved pairs ($(nproc) cores, load $load0 at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end):"
-  echo "                              demo / floor    demo        floor"
-  printf '  launch to first frame:      %6.3f       %6.1f ms   %6.1f ms\n' "$(ratio 1 7)" "$(col 1)" "$(col 7)"
-  printf '  CPU of one opening:         %6.3f       %6.1f ms   %6.1f ms\n' "$(ratio 2 8)" "$(col 2)" "$(col 8)"
-  printf '  peak resident memory:       %6.3f       %6d KiB  %6d KiB\n' "$(ratio 3 9)" "$(col 3)" "$(col 9)"
-  printf '  CPU of one closing:         %6.3f       %6.1f ms   %6.1f ms\n' "$(ratio 6 12)" "$(col 6)" "$(col 12)"
-  printf '  frames in the opening:                    %6s      %6s    (largest gap %.1f / %.1f ms)\n' "$(col 4)" "$(col 10)" "$(col 5)" "$(col 11)"
+  echo "                              demo / floor (middle half)    demo        floor"
+  printf '  launch to first frame:      %6.3f (%s)     %6.1f ms   %6.1f ms\n' "$(ratio 1 7)" "$(spread 1 7)" "$(col 1)" "$(col 7)"
+  printf '  CPU of one opening:         %6.3f (%s)     %6.1f ms   %6.1f ms\n' "$(ratio 2 8)" "$(spread 2 8)" "$(col 2)" "$(col 8)"
+  printf '  peak resident memory:       %6.3f (%s)     %6d KiB  %6d KiB\n' "$(ratio 3 9)" "$(spread 3 9)" "$(col 3)" "$(col 9)"
+  printf '  CPU of one closing:         %6.3f (%s)     %6.1f ms   %6.1f ms\n' "$(ratio 6 12)" "$(spread 6 12)" "$(col 6)" "$(col 12)"
+  printf '  frames in the opening:                                  %6s      %6s    (largest gap %.1f / %.1f ms)\n' "$(col 4)" "$(col 10)" "$(col 5)" "$(col 11)"
   exit 0
 fi
 
