@@ -26,7 +26,7 @@ depends() {
     grep -qxF "$p" <<<"$names" || fail "Depends lacks $p: $field"
   done
 }
-depends "$program" libsdl2-2.0-0 libcairo2 libpango-1.0-0 libpangocairo-1.0-0 libstdc++6
+depends "$program" libsdl2-2.0-0 libcairo2 libpango-1.0-0 libpangocairo-1.0-0 libc6
 depends "$library" libsdl2-dev libcairo2-dev libpango1.0-dev libglib2.0-dev pkg-config
 # (The listings are read whole: grep -q ending a pipe early fails it.)
 grep -q ' ./usr/bin/DemoLumora$' <<<"$(dpkg-deb -c "$program")" || fail "the program is not in $program"
