@@ -3,9 +3,6 @@
 // host: Win32 on Windows, SDL2 elsewhere.
 #include <cstdio>
 #include <exception>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "demo/View.Main.h"
 #include "ui/core/Application.h"
@@ -118,13 +115,5 @@ extern "C" int __stdcall wWinMain(struct HINSTANCE__*, struct HINSTANCE__*, wcha
   return RunDemo();
 }
 #else
-int main() {
-#ifdef __GLIBC__
-  // The painter's threads (font set-up, text preparation) allocate a
-  // little, once: one malloc arena keeps that with the rest of the heap
-  // instead of in arenas of their own.
-  mallopt(M_ARENA_MAX, 1);
-#endif
-  return RunDemo();
-}
+int main() { return RunDemo(); }
 #endif
