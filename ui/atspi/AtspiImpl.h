@@ -12,11 +12,19 @@
 #include <thread>
 #include <unordered_map>
 
-#include "ui/atspi/AccessibleSnapshot.h"
+#include "ui/access/AccessibleSnapshot.h"
 #include "ui/atspi/AtspiBridge.h"
 #include "ui/core/Accessibility.h"
 
 namespace ui::atspi {
+
+// The snapshot is shared with the other platforms' bridges.
+using access::BuildSnapshot;
+using access::DiffSnapshots;
+using access::kApplicationNode;
+using access::TAccessibleEvent;
+using access::TAccessibleNode;
+using access::TAccessibleSnapshot;
 
 inline constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
 inline constexpr const char* kObjectPrefix = "/org/a11y/atspi/accessible";

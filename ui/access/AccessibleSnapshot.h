@@ -1,7 +1,7 @@
 // A frozen copy of every shown form's accessible tree, made on the
-// user-interface thread and read by the bridge's D-Bus thread, and the
-// events that turn one copy into the next. No D-Bus here: the snapshot and
-// its comparison are plain data, testable on their own.
+// user-interface thread and read by a screen-reader bridge's own thread,
+// and the events that turn one copy into the next. Plain data on the core
+// alone, so every platform's bridge builds on it and tests it headless.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include "ui/core/Element.h"
 #include "ui/core/Geometry.h"
 
-namespace ui::atspi {
+namespace ui::access {
 
 // Node 0 is the application; every other id is the control's AccessibleId.
 inline constexpr std::uint32_t kApplicationNode = 0;
@@ -83,4 +83,4 @@ struct TAccessibleEvent {
 std::vector<TAccessibleEvent> DiffSnapshots(const TAccessibleSnapshot& AOld,
                                             const TAccessibleSnapshot& ANew);
 
-}  // namespace ui::atspi
+}  // namespace ui::access

@@ -1,5 +1,5 @@
-// The bridge's snapshot of the accessible tree and the events between two
-// snapshots, headless: what a client that applies the events one by one
+// The screen-reader bridges' snapshot of the accessible tree and the
+// events between two snapshots, headless: what a client that applies the events one by one
 // ends up knowing must be the new snapshot.
 #include <gtest/gtest.h>
 
@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "ui/atspi/AccessibleSnapshot.h"
-#include "ui/atspi/AtspiImpl.h"
+#include "ui/access/AccessibleSnapshot.h"
 #include "ui/core/Shapes.h"
 #include "ui/core/StdCtrls.h"
 #include "ui/headless/Headless.h"
 
 using namespace ui;
-using namespace ui::atspi;
+using namespace ui::access;
 using TKind = TAccessibleEvent::TKind;
 
 namespace {
@@ -197,35 +196,4 @@ TEST_F(SnapshotFixture, ADialogSaysWhenItStartsAndStopsShowing) {
             (std::vector<TAccessibleEvent>{
                 {TKind::ChildRemoved, Id(Form), cardId, 0},
                 {TKind::StateChanged, cardId, 0, 0, TAccessibleState::Showing, false}}));
-}
-
-TEST(AtspiPaths, EachNodeHasOnePathAndOnlyOursAreRead) {
-  EXPECT_EQ(ObjectPath(kApplicationNode), "/org/a11y/atspi/accessible/root");
-  EXPECT_EQ(ObjectPath(17), "/org/a11y/atspi/accessible/17");
-  struct Row {
-    const char* Path;
-    bool Ours;
-    std::uint32_t Node;
-  };
-  const Row rows[] = {
-      {"/org/a11y/atspi/accessible/root", true, kApplicationNode},
-      {"/org/a11y/atspi/accessible/17", true, 17},
-      {"/org/a11y/atspi/accessible/4294967295", true, 4294967295u},
-      {"/org/a11y/atspi/accessible/4294967296", false, 0},
-      {"/org/a11y/atspi/accessible/0", false, 0},
-      {"/org/a11y/atspi/accessible/017", false, 0},
-      {"/org/a11y/atspi/accessible/17x", false, 0},
-      {"/org/a11y/atspi/accessible/", false, 0},
-      {"/org/a11y/atspi/accessible", false, 0},
-      {"/org/a11y/atspi/accessibleX/1", false, 0},
-      {"/org/a11y/atspi/null", false, 0},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.Path);
-    std::uint32_t node = 12345;
-    EXPECT_EQ(NodeOfPath(r.Path, node), r.Ours);
-    if (r.Ours) {
-      EXPECT_EQ(node, r.Node);
-    }
-  }
 }

@@ -1,4 +1,4 @@
-#include "ui/atspi/AccessibleSnapshot.h"
+#include "ui/access/AccessibleSnapshot.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "ui/core/Form.h"
 #include "ui/core/Utf.h"
 
-namespace ui::atspi {
+namespace ui::access {
 
 const TAccessibleNode* TAccessibleSnapshot::Find(std::uint32_t AId) const {
   auto it = FIndex.find(AId);
@@ -175,4 +175,4 @@ std::vector<TAccessibleEvent> DiffSnapshots(const TAccessibleSnapshot& AOld,
   return out;
 }
 
-}  // namespace ui::atspi
+}  // namespace ui::access
