@@ -518,13 +518,22 @@ void ReadForm(TForm& AForm, std::string_view ADescription, const TFormBindings& 
   const TRegistry& registry = Registry();
 
   // Layout waits for the whole tree: every container stays in an update
-  // until the end, then they finish innermost first.
+  // until the end. Then they finish innermost first, so that labels size
+  // themselves to their texts before their containers are laid out, and
+  // the layout runs once, from the form down (the list is in document
+  // order, parents before children): each container is laid out once,
+  // however deep the form nests.
   std::vector<TWeakRef<TControl>> updating;
   struct TEndUpdates {
     std::vector<TWeakRef<TControl>>& List;
     ~TEndUpdates() {
-      for (auto it = List.rbegin(); it != List.rend(); ++it)
-        if (TControl* c = it->Get()) c->EndUpdate();
+      {
+        TLayoutHold hold;
+        for (auto it = List.rbegin(); it != List.rend(); ++it)
+          if (TControl* c = it->Get()) c->EndUpdate();
+      }
+      for (const TWeakRef<TControl>& ref : List)
+        if (TControl* c = ref.Get(); c && c->NeedsRealign()) c->Realign();
     }
   } endUpdates{updating};
   AForm.BeginUpdate();
@@ -568,6 +577,9 @@ void ReadForm(TForm& AForm, std::string_view ADescription, const TFormBindings& 
       if (!IsIdentifier(className)) Fail(ASourceName, line, "object", "bad class name '" + className + "'");
       if (!names.insert(name).second) Fail(ASourceName, line, "object", "a second element named " + name);
 
+      if (open.size() > static_cast<std::size_t>(kMaxFormNesting))
+        Fail(ASourceName, line, "object",
+             "nested more than " + std::to_string(kMaxFormNesting) + " levels deep");
       TElement* element = nullptr;
       if (open.empty()) {
         if (className != ABindings.ClassName())
