@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "ui/core/Application.h"
 #include "ui/core/Control.h"
 
 namespace ui {
@@ -104,6 +105,7 @@ TAnimation::~TAnimation() {
 bool TAnimation::Delaying() const { return FRunningFlag && !FBegun; }
 
 void TAnimation::Start() {
+  if (!Application().CheckUserInterfaceThread("TAnimation::Start")) return;
   if (TControl* target = ParentControl(); target && !target->Visible()) return;
   TAnimationTimer& timer = AnimationTimer();
   FStartTime = timer.Now();

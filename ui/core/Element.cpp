@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "ui/core/Application.h"
 #include "ui/core/Control.h"
 #include "ui/core/Form.h"
 
@@ -34,6 +35,12 @@ TTeardown* GTeardown = nullptr;
 
 TElement::TElement(TElement* AOwner) : FOwner(AOwner) {
   if (!FOwner) return;
+  // Made on another thread, it stays out of its owner's list (which the
+  // user-interface thread may be walking), and the caller's to free.
+  if (!Application().CheckUserInterfaceThread("TElement: made with an owner")) {
+    FOwner = nullptr;
+    return;
+  }
   FOwner->FComponents.push_back(this);
   if (FOwner->FDestroying) FOwnerSlot = FOwner->FComponents.size() - 1;
 }
@@ -164,6 +171,7 @@ bool TElement::IsChildOf(const TElement* AAncestor) const {
 
 void TElement::SetParent(TElement* AParent) {
   if (AParent == FParent) return;
+  if (!Application().CheckUserInterfaceThread("SetParent")) return;
   // Only an element with children can be above the new parent.
   if (AParent == this || (AParent && !FChildren.empty() && AParent->IsChildOf(this)))
     throw std::invalid_argument("SetParent: an element cannot be placed inside itself");

@@ -48,6 +48,7 @@ void TForm::SetFill(TAlphaColor AColor) {
 void TForm::SetHost(std::unique_ptr<IFormHost> AHost) { FHost = std::move(AHost); }
 
 void TForm::Show() {
+  if (!Application().CheckUserInterfaceThread("TForm::Show")) return;
   if (!FHost)
     if (IPlatform* platform = Application().Platform()) FHost = platform->CreateFormHost(*this);
   FShowing = true;
@@ -57,6 +58,7 @@ void TForm::Show() {
 }
 
 void TForm::Hide() {
+  if (!Application().CheckUserInterfaceThread("TForm::Hide")) return;
   if (!FShowing) return;
   FShowing = false;
   if (FActive) Deactivate();
@@ -65,6 +67,7 @@ void TForm::Hide() {
 }
 
 void TForm::Close() {
+  if (!Application().CheckUserInterfaceThread("TForm::Close")) return;
   bool canClose = true;
   TWeakRef<TForm> self(this);
   SafeInvoke(OnCloseQuery, this, canClose);

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "ui/core/Application.h"
 #include "ui/core/Decimal.h"
 #include "ui/core/Shapes.h"
 #include "ui/core/StdCtrls.h"
@@ -158,6 +159,32 @@ Bits SetValue(const TFormValue& AValue, std::initializer_list<std::pair<const ch
   return bits;
 }
 
+// A length (position, size, margin, radius, stroke width) a painter can
+// take.
+float LengthValue(const TFormValue& AValue) {
+  const float length = AValue.AsFloat();
+  if (!(std::fabs(length) <= kMaxCoordinate))
+    throw std::invalid_argument("out of range: beyond " + std::to_string(static_cast<int>(kMaxCoordinate)));
+  return length;
+}
+
+// A font size, in (0, kMaxFontSize].
+float FontSizeValue(const TFormValue& AValue) {
+  const float size = AValue.AsFloat();
+  if (!(size > 0 && size <= kMaxFontSize))
+    throw std::invalid_argument("font size out of range (0, " +
+                                std::to_string(static_cast<int>(kMaxFontSize)) + "]");
+  return size;
+}
+
+// A client size in whole units, up to kMaxCoordinate.
+float ClientSizeValue(const TFormValue& AValue) {
+  const int size = AValue.AsInt();
+  if (size < 0 || size > static_cast<int>(kMaxCoordinate))
+    throw std::invalid_argument("out of range: 0 to " + std::to_string(static_cast<int>(kMaxCoordinate)));
+  return static_cast<float>(size);
+}
+
 // A string property that must be plain ASCII (path data, font names).
 std::string AsciiValue(const TFormValue& AValue, const char* AWhat) {
   std::string ascii;
@@ -222,20 +249,20 @@ struct TRegistry {
     // --- Form
     p["Caption"] = For<TForm>([](TForm& f, const TFormValue& v) { f.SetCaption(v.AsString()); });
     p["ClientWidth"] = For<TForm>([](TForm& f, const TFormValue& v) {
-      f.SetClientSize(static_cast<float>(v.AsInt()), f.ClientHeight());
+      f.SetClientSize(ClientSizeValue(v), f.ClientHeight());
     });
     p["ClientHeight"] = For<TForm>([](TForm& f, const TFormValue& v) {
-      f.SetClientSize(f.ClientWidth(), static_cast<float>(v.AsInt()));
+      f.SetClientSize(f.ClientWidth(), ClientSizeValue(v));
     });
 
     // --- Every control
     p["Align"] = For<TControl>([](TControl& c, const TFormValue& v) { c.SetAlign(AlignValue(v)); });
-    p["Position.X"] = For<TControl>([](TControl& c, const TFormValue& v) { c.SetX(v.AsFloat()); });
-    p["Position.Y"] = For<TControl>([](TControl& c, const TFormValue& v) { c.SetY(v.AsFloat()); });
+    p["Position.X"] = For<TControl>([](TControl& c, const TFormValue& v) { c.SetX(LengthValue(v)); });
+    p["Position.Y"] = For<TControl>([](TControl& c, const TFormValue& v) { c.SetY(LengthValue(v)); });
     p["Size.Width"] =
-        For<TControl>([](TControl& c, const TFormValue& v) { c.SetWidth(v.AsFloat()); });
+        For<TControl>([](TControl& c, const TFormValue& v) { c.SetWidth(LengthValue(v)); });
     p["Size.Height"] =
-        For<TControl>([](TControl& c, const TFormValue& v) { c.SetHeight(v.AsFloat()); });
+        For<TControl>([](TControl& c, const TFormValue& v) { c.SetHeight(LengthValue(v)); });
     p["Opacity"] =
         For<TControl>([](TControl& c, const TFormValue& v) { c.SetOpacity(v.AsFloat()); });
     p["Visible"] = For<TControl>([](TControl& c, const TFormValue& v) { c.SetVisible(v.AsBool()); });
@@ -257,12 +284,12 @@ struct TRegistry {
     for (const auto& [edge, member] : edges) {
       p[std::string("Margins.") + edge] = For<TControl>([m = member](TControl& c, const TFormValue& v) {
         TBoundsF b = c.Margins();
-        b.*m = v.AsFloat();
+        b.*m = LengthValue(v);
         c.SetMargins(b);
       });
       p[std::string("Padding.") + edge] = For<TControl>([m = member](TControl& c, const TFormValue& v) {
         TBoundsF b = c.Padding();
-        b.*m = v.AsFloat();
+        b.*m = LengthValue(v);
         c.SetPadding(b);
       });
     }
@@ -296,11 +323,11 @@ struct TRegistry {
     p["Stroke.Kind"] =
         For<TShape>([](TShape& s, const TFormValue& v) { s.SetStrokeKind(BrushKindValue(v)); });
     p["Stroke.Thickness"] =
-        For<TShape>([](TShape& s, const TFormValue& v) { s.SetStrokeThickness(v.AsFloat()); });
+        For<TShape>([](TShape& s, const TFormValue& v) { s.SetStrokeThickness(LengthValue(v)); });
     p["XRadius"] =
-        For<TRectangle>([](TRectangle& r, const TFormValue& v) { r.SetXRadius(v.AsFloat()); });
+        For<TRectangle>([](TRectangle& r, const TFormValue& v) { r.SetXRadius(LengthValue(v)); });
     p["YRadius"] =
-        For<TRectangle>([](TRectangle& r, const TFormValue& v) { r.SetYRadius(v.AsFloat()); });
+        For<TRectangle>([](TRectangle& r, const TFormValue& v) { r.SetYRadius(LengthValue(v)); });
     p["Data.Path"] = For<TPath>([](TPath& s, const TFormValue& v) {
       if (!s.SetData(AsciiValue(v, "path data"))) throw std::invalid_argument("bad path data");
     });
@@ -322,7 +349,7 @@ struct TRegistry {
         });
     p["TextSettings.Font.Size"] =
         ForText(TStyledSetting::Size,
-                [](TTextControl& t, const TFormValue& v) { t.SetFontSize(v.AsFloat()); });
+                [](TTextControl& t, const TFormValue& v) { t.SetFontSize(FontSizeValue(v)); });
     p["TextSettings.Font.Style"] =
         ForText(TStyledSetting::Style, [](TTextControl& t, const TFormValue& v) {
           TTextSettings s = t.TextSettings();
@@ -515,6 +542,7 @@ struct TOpenObject {
 
 void ReadForm(TForm& AForm, std::string_view ADescription, const TFormBindings& ABindings,
               const std::string& ASourceName) {
+  if (!Application().CheckUserInterfaceThread("ReadForm")) return;
   const TRegistry& registry = Registry();
 
   // Layout waits for the whole tree: every container stays in an update

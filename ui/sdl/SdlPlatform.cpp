@@ -381,6 +381,8 @@ TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
 }
 
 TSdlPlatform::~TSdlPlatform() {
+  // First: no other thread's wake-up (Queue) reaches this platform from now.
+  Application().RemovePlatform(this, FImpl->Previous);
   AnimationTimer().OnActivity = nullptr;
   Application().DestroyForms();
   // Forms the application does not own may outlive the platform; their
@@ -389,7 +391,6 @@ TSdlPlatform::~TSdlPlatform() {
   FImpl->Hosts.clear();
   if (FImpl->HasVirtualKeyboard)
     TPlatformServices::Current().RemovePlatformService<IFMXVirtualKeyboardService>();
-  if (Application().Platform() == this) Application().SetPlatform(FImpl->Previous);
   FImpl->Compose.reset();
   SDL_Quit();
 #ifdef LUMORA_SDL_X11_ERROR_FILTER
@@ -600,8 +601,8 @@ void TSdlPlatform::TImpl::KeyEvent(const SDL_KeyboardEvent& AEvent, bool ADown) 
   const TKey key = KeyFromSdl(AEvent.keysym.sym);
   if (ADown) SwallowSpaceText = key == vk::Space;
   if (!form || key == 0) return;
-  const TShiftState shift =
-      ShiftFromSdl(AEvent.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
+  TShiftState shift = ShiftFromSdl(AEvent.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
+  if (AEvent.repeat) shift |= TShift::Repeat;
   const char16_t keyChar = key == vk::Space ? u' ' : 0;
   if (ADown) form->KeyDown(key, keyChar, shift);
   else form->KeyUp(key, keyChar, shift);

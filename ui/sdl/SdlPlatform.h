@@ -26,7 +26,9 @@ class TSdlPlatform : public IPlatform {
   // Starts SDL's video subsystem (throws std::runtime_error when it cannot),
   // installs itself as the application's platform and installs the painter.
   TSdlPlatform();
-  // Frees the application's forms, shuts SDL down, then the painter.
+  // Takes itself out as the application's platform (work queued from other
+  // threads from then on waits for the next platform), frees the
+  // application's forms, shuts SDL down, then the painter.
   ~TSdlPlatform() override;
   TSdlPlatform(const TSdlPlatform&) = delete;
   TSdlPlatform& operator=(const TSdlPlatform&) = delete;
