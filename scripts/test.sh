@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The whole test run: installs what is missing, then builds and runs every
-# test twice (plain with warnings as errors, then under AddressSanitizer and
-# UndefinedBehaviorSanitizer with LeakSanitizer on), builds the Windows
-# program and runs the Windows tests under Wine, then fuzzes the SVG path
-# parser for a bounded time. Fails on any failure or sanitizer report.
+# test three times (plain with warnings as errors, under AddressSanitizer and
+# UndefinedBehaviorSanitizer with LeakSanitizer on, and under
+# ThreadSanitizer), builds the Windows program and runs the Windows tests
+# under Wine, then fuzzes the SVG path parser and the form-description
+# reader for a bounded time each. Fails on any failure or sanitizer report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
@@ -48,7 +49,16 @@ export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 run_suite build/ci-asan -DLUMORA_SANITIZE=ON -DLUMORA_DOCS=OFF  # the reference was checked above
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
-echo "== fuzzing the path-data parser"
+echo "== ThreadSanitizer build and tests"
+# Reports raised inside the libraries built without it are suppressed (see
+# the file); any other fails the test it happens in. Clang's own warnings
+# are left to the plain build, which treats GCC's as errors.
+export TSAN_OPTIONS="suppressions=$ROOT/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+run_suite build/ci-tsan -DCMAKE_CXX_COMPILER=clang++ -DLUMORA_TSAN=ON -DLUMORA_WERROR=OFF \
+  -DLUMORA_DOCS=OFF
+unset TSAN_OPTIONS
+
+echo "== fuzzing the path-data parser and the form-description reader"
 FUZZ_SECONDS="${FUZZ_SECONDS:-60}" bash scripts/run-fuzz.sh build/ci-fuzz
 
 echo "== all tests passed"
