@@ -1,6 +1,6 @@
-// Font sizes set by code reach Pango only within what it takes: a size far
-// beyond kMaxFontSize (or none at all) is drawn and measured as the nearest
-// it takes, with no warning from Pango and nothing left behind.
+// Font sizes set by code reach Pango only within what it takes: a size
+// beyond kMaxFontSize is measured and drawn as kMaxFontSize, and one below
+// 1 (or none at all) as 1, with no word from Pango.
 #include <glib.h>
 
 #include <cmath>
@@ -9,47 +9,84 @@
 #include <vector>
 
 #include "tests/paint/PaintFixture.h"
+#include "ui/core/PlatformServices.h"
+#include "ui/core/Text.h"
 
 using namespace ui;
 
 namespace {
 
-// Counts what Pango says while it is alive.
-class TPangoMessages {
- public:
-  TPangoMessages() {
-    FHandler = g_log_set_handler(
-        "Pango", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
-        [](const gchar*, GLogLevelFlags, const gchar* AMessage, gpointer AData) {
-          static_cast<std::vector<std::string>*>(AData)->push_back(AMessage);
+// What Pango said, whichever way it logs (Pango logs structured messages,
+// which go to the writer, not to per-domain handlers).
+std::vector<std::string>& PangoMessages() {
+  static std::vector<std::string> messages;
+  static const bool installed = [] {
+    g_log_set_writer_func(
+        [](GLogLevelFlags ALevel, const GLogField* AFields, gsize ACount, gpointer) {
+          std::string domain, message;
+          for (gsize i = 0; i < ACount; ++i) {
+            const std::string key = AFields[i].key;
+            if (AFields[i].length >= 0) continue;  // only the text fields
+            if (key == "GLIB_DOMAIN") domain = static_cast<const char*>(AFields[i].value);
+            if (key == "MESSAGE") message = static_cast<const char*>(AFields[i].value);
+          }
+          if (domain == "Pango") messages.push_back(message);
+          return g_log_writer_default(ALevel, AFields, ACount, nullptr);
         },
-        &Messages);
+        nullptr, nullptr);
+    return true;
+  }();
+  (void)installed;
+  return messages;
+}
+
+class FontSize : public painttest::PaintFixture {
+ protected:
+  void SetUp() override {
+    PaintFixture::SetUp();
+    Form->SetClientSize(200, 100);
+    Label = Add<TLabel>(Form, 0, 0, 200, 100);
+    Label->SetText(u"T\u00E3");
+    Label->SetWordWrap(false);
+    Label->SetFontColor(TAlphaColors::Black);
+    Label->SetStyledSettings(TStyledSetting::Family | TStyledSetting::Style);
   }
-  ~TPangoMessages() { g_log_remove_handler("Pango", FHandler); }
-  std::vector<std::string> Messages;
 
- private:
-  guint FHandler = 0;
+  struct TSeen {
+    TSizeF Measured;
+    std::vector<std::uint32_t> Pixels;  // at 2x
+  };
+  TSeen At(float ASize) {
+    TTextSettings s = Label->TextSettings();
+    s.Font.Size = ASize;
+    Label->SetTextSettings(s);
+    auto measurer = TPlatformServices::Current().GetPlatformService<ITextLayoutService>();
+    return {measurer->MeasureText(Label->Text(), Label->ResolvedTextSettings(), 0),
+            paint::RenderForm(*Form, 2).Pixels};
+  }
+
+  TLabel* Label = nullptr;
 };
-
-class FontSize : public painttest::PaintFixture {};
 
 }  // namespace
 
-TEST_F(FontSize, SizesBeyondWhatPangoTakesAreDrawnAtTheNearestItTakes) {
-  Form->SetClientSize(200, 100);
-  auto* label = Add<TLabel>(Form, 0, 0, 200, 100);
-  label->SetText(u"Tamanho");
+TEST_F(FontSize, SizesBeyondWhatPangoTakesAreMeasuredAndDrawnAtTheNearestItTakes) {
+  PangoMessages().clear();
+  const TSeen largest = At(kMaxFontSize);
+  const TSeen smallest = At(1);
+  ASSERT_GT(largest.Measured.Height, 100 * smallest.Measured.Height);
   const float inf = std::numeric_limits<float>::infinity();
-  TPangoMessages pango;
-  for (float size : {3e38f, inf, 1e6f, std::nanf(""), kMaxFontSize}) {
+  for (float size : {3e38f, inf, 1e6f, 2 * kMaxFontSize}) {
     SCOPED_TRACE(size);
-    TTextSettings s = label->TextSettings();
-    s.Font.Size = size;
-    label->SetTextSettings(s);
-    label->SetAutoSize(true);
-    label->SetAutoSize(false);
-    for (float scale : {1.0f, 2.0f}) paint::RenderForm(*Form, scale);
+    const TSeen seen = At(size);
+    EXPECT_EQ(seen.Measured, largest.Measured);
+    EXPECT_TRUE(seen.Pixels == largest.Pixels);
   }
-  EXPECT_EQ(pango.Messages, std::vector<std::string>{});
+  for (float size : {std::nanf(""), 0.0f, -5.0f, 0.25f}) {
+    SCOPED_TRACE(size);
+    const TSeen seen = At(size);
+    EXPECT_EQ(seen.Measured, smallest.Measured);
+    EXPECT_TRUE(seen.Pixels == smallest.Pixels);
+  }
+  EXPECT_EQ(PangoMessages(), std::vector<std::string>{});
 }
