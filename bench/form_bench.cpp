@@ -36,14 +36,14 @@ const TFormBindings& Bindings() {
   return bindings;
 }
 
-// ADepth layouts, each filling its parent but a unit at the top, with a
-// filled rectangle at the bottom.
+// ADepth levels: layouts each filling its parent but a unit at the top,
+// and a filled rectangle at the bottom, level ADepth.
 std::string Nested(int ADepth) {
   std::string s = "object Bench: TBenchForm\n  ClientWidth = 343\n  ClientHeight = 552\n";
-  for (int i = 0; i < ADepth; ++i)
+  for (int i = 1; i < ADepth; ++i)
     s += "object L" + std::to_string(i) + ": TLayout\n  Align = Client\n  Margins.Top = 1\n";
   s += "object Leaf: TRectangle\n  Align = Client\n  Fill.Color = xFF479EE4\nend\n";
-  for (int i = 0; i < ADepth; ++i) s += "end\n";
+  for (int i = 1; i < ADepth; ++i) s += "end\n";
   return s + "end\n";
 }
 
@@ -141,10 +141,12 @@ void Counts(benchmark::internal::Benchmark* ABench) {
 BENCHMARK_CAPTURE(BM_Read, Nested, true)->Apply(Depths);
 BENCHMARK_CAPTURE(BM_Resize, Nested, true)->Apply(Depths);
 BENCHMARK_CAPTURE(BM_Paint, Nested, true)->Apply(Depths);
-BENCHMARK_CAPTURE(BM_Free, Nested, true)->Apply(Depths);
+// Each freed form is read first, untimed: a fixed count of them keeps the
+// run short where reading costs much more than freeing.
+BENCHMARK_CAPTURE(BM_Free, Nested, true)->Apply(Depths)->Iterations(10);
 BENCHMARK_CAPTURE(BM_Read, Siblings, false)->Apply(Counts);
 BENCHMARK_CAPTURE(BM_Resize, Siblings, false)->Apply(Counts);
 BENCHMARK_CAPTURE(BM_Paint, Siblings, false)->Apply(Counts);
-BENCHMARK_CAPTURE(BM_Free, Siblings, false)->Apply(Counts);
+BENCHMARK_CAPTURE(BM_Free, Siblings, false)->Apply(Counts)->Iterations(10);
 
 BENCHMARK_MAIN();

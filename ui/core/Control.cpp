@@ -659,6 +659,7 @@ void TControl::PaintTree(TCanvas& ACanvas, float AParentOpacity) {
     bool Saves;
   };
   std::vector<TFrame> frames;
+  frames.reserve(16);
   auto enter = [&](TControl& c, float AOpacity) {
     if (!c.FVisible) return;
     const float opacity = AOpacity * c.FOpacity;
@@ -700,7 +701,9 @@ TControl* TControl::ObjectAtPoint(TPointF AAbsolute) {
     TControl* Control;
     std::size_t Left;  // children not yet looked at, from the front
   };
-  std::vector<TFrame> frames{{this, Children().size()}};
+  std::vector<TFrame> frames;
+  frames.reserve(16);
+  frames.push_back({this, Children().size()});
   while (!frames.empty()) {
     TFrame& f = frames.back();
     if (f.Left > 0) {

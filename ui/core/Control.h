@@ -264,9 +264,9 @@ class TControl : public TElement {
   mutable bool FExtentValid = false;
   // Entries in the layout under way, and how often this control was laid
   // out by the one numbered FLayoutRun.
-  std::uint8_t FLayoutEntries = 0;
-  std::uint8_t FLayoutRuns = 0;
+  std::uint32_t FLayoutEntries = 0;
   std::uint32_t FLayoutRun = 0;
+  std::uint8_t FLayoutRuns = 0;
   mutable TPlacement FPlacement;
   mutable TRectF FExtent;
 };

@@ -19,6 +19,9 @@ class TForm;
 /// description): destroyed exactly once, with whichever goes first.
 class TElement {
  public:
+  // Made on a thread other than the user-interface thread, an element is
+  // reported (TApplication::CheckUserInterfaceThread) and made without its
+  // owner.
   explicit TElement(TElement* AOwner);
   virtual ~TElement();
   TElement(const TElement&) = delete;

@@ -687,7 +687,7 @@ void ExpectFormText(std::string_view ADescription) {
       try {
         const TFormValue value = ParseValue(Trim(text.substr(eq + 1)));
         if (isText) open.back().Text = value.AsString();
-        else if (isSize) open.back().Font.Size = value.AsFloat();
+        else if (isSize) open.back().Font.Size = FontSizeValue(value);
         else open.back().Font.Family = AsciiValue(value, "font family");
       } catch (const std::exception&) {
         // ReadForm says what is wrong with it.
