@@ -66,18 +66,25 @@ TEST_F(Threads, TheLayersEntryPointsRefuseAnotherThreadByName) {
   anim->SetDuration(1);
   ui::TForm* made = nullptr;
   auto* loose = new ui::TLayout(nullptr);
+  ui::TLabel* orphan = nullptr;
+  const std::size_t components = Form->Components().size();
   const std::vector<std::string> reports = OnAnotherThread([&] {
     ui::Application().CreateForm(made);
+    orphan = new ui::TLabel(Form);
     Form->Hide();
     loose->SetParent(Form);
     anim->Start();
     ui::ReadForm(*Form, "object F: TForm\nend\n", ui::TFormBindings("TForm"));
     ShutdownDialogs();
   });
-  EXPECT_EQ(reports, (std::vector<std::string>{Report("CreateForm"), Report("TForm::Hide"),
+  EXPECT_EQ(reports, (std::vector<std::string>{Report("CreateForm"), Report("TElement(AOwner)"),
+                                               Report("TForm::Hide"),
                                                Report("SetParent"), Report("TAnimation::Start"),
                                                Report("ReadForm"), Report("ShutdownDialogs")}));
   EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(orphan->Owner(), nullptr);  // made, but left out of the window's list
+  EXPECT_EQ(Form->Components().size(), components);
+  delete orphan;
   EXPECT_TRUE(Form->Showing());
   EXPECT_EQ(loose->Parent(), nullptr);
   EXPECT_FALSE(anim->Running());

@@ -51,12 +51,15 @@ class TScreen {
 /// Threads: the layer runs on one thread, the user-interface thread: the
 /// one that made the application object, or last called Initialize() or
 /// Run(). Only Queue() may be called from any thread. The entry points a
-/// caller on another thread would reach (making and showing forms, reading
-/// a form, placing an element in a tree, starting an animation, the
-/// dialogs' TovikMessageDlg and Show) check the thread they run on, in
-/// every build: called from another thread, such a call does nothing but
-/// report "<call>: called from a thread other than the user-interface
-/// thread" through HandleException, on the calling thread.
+/// caller on another thread would reach (making, showing, hiding and
+/// closing forms, Terminate, reading a form, making an element with an
+/// owner, placing an element in a tree, starting an animation, the
+/// dialogs' TovikMessageDlg, Show and ShutdownDialogs) check the thread
+/// they run on, in every build, by comparing its id: called from another
+/// thread, such a call does nothing but report "<call>: called from a
+/// thread other than the user-interface thread" through HandleException,
+/// on the calling thread. Property setters, painting and input are not
+/// checked: they are reached from those entry points or from the loop.
 class TApplication {
  public:
   TApplication();

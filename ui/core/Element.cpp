@@ -37,7 +37,7 @@ TElement::TElement(TElement* AOwner) : FOwner(AOwner) {
   if (!FOwner) return;
   // Made on another thread, it stays out of its owner's list (which the
   // user-interface thread may be walking), and the caller's to free.
-  if (!Application().CheckUserInterfaceThread("TElement: made with an owner")) {
+  if (!Application().CheckUserInterfaceThread("TElement(AOwner)")) {
     FOwner = nullptr;
     return;
   }
