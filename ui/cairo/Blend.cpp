@@ -128,7 +128,7 @@ __attribute__((target("avx2"))) std::size_t MaskBoxAvx2(std::uint8_t* ADst, std:
 
 std::size_t BlendRowVector(std::uint8_t* ADst, const std::uint8_t* AFrom, std::size_t ABytes,
                            const std::uint8_t* APattern, std::uint16_t AInverse) {
-  static const bool avx2 = WideKernels();
+  static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2) return BlendRowAvx2(ADst, AFrom, ABytes, APattern, AInverse);
   const __m128i zero = _mm_setzero_si128();
   const __m128i inverse = _mm_set1_epi16(static_cast<short>(AInverse));
@@ -166,7 +166,7 @@ __attribute__((target("avx2"))) void FillRowWide(std::uint8_t* ADst, std::size_t
 void MaskBox(std::uint8_t* ADst, std::ptrdiff_t AStride, const std::uint8_t* AMask,
              std::ptrdiff_t AMaskStride, std::size_t AWidth, std::size_t AHeight, std::uint32_t APixel,
              std::uint16_t ABias) {
-  static const bool avx2 = WideKernels();
+  static const bool avx2 = __builtin_cpu_supports("avx2");
   const std::size_t from =
       avx2 && AWidth >= 8 ? MaskBoxAvx2(ADst, AStride, AMask, AMaskStride, AWidth, AHeight, APixel, ABias) : 0;
   // The rest a pixel at a time, its channels side by side.
@@ -265,18 +265,6 @@ namespace ui::paint {
 TSolidOver::TSolidOver(std::uint32_t APixel)
     : FPixel(APixel), FInverse(static_cast<std::uint16_t>(255 - (APixel >> 24))) {
   for (int i = 0; i < 16; i += 4) std::memcpy(FPattern + i, &APixel, 4);
-}
-
-std::uint8_t TSolidOver::Blend(std::uint8_t AFrom, std::uint8_t ASrc) const {
-  return static_cast<std::uint8_t>(ASrc + MulDiv255(AFrom, FInverse));
-}
-
-std::uint32_t TSolidOver::Over(std::uint32_t ADst) const {
-  std::uint8_t b[4];
-  std::memcpy(b, &ADst, 4);
-  for (int i = 0; i < 4; ++i) b[i] = Blend(b[i], FPattern[i]);
-  std::memcpy(&ADst, b, 4);
-  return ADst;
 }
 
 void TSolidOver::Span(std::uint8_t* ADst, const std::uint8_t* AFrom, std::size_t ABytes) const {

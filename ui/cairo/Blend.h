@@ -34,14 +34,23 @@ class TSolidOver {
   explicit TSolidOver(std::uint32_t APixel);
   std::uint32_t Pixel() const { return FPixel; }
   bool Opaque() const { return FInverse == 0; }
-  // One pixel.
-  std::uint32_t Over(std::uint32_t ADst) const;
+  // One pixel. Inline: the canvas blends a pixel for each stretch of one
+  // colour in a layer's rows.
+  std::uint32_t Over(std::uint32_t ADst) const {
+    std::uint8_t b[4];
+    std::memcpy(b, &ADst, 4);
+    for (int i = 0; i < 4; ++i) b[i] = Blend(b[i], FPattern[i]);
+    std::memcpy(&ADst, b, 4);
+    return ADst;
+  }
   // ABytes bytes (whole pixels) of AFrom over into ADst; either may be the
   // other.
   void Span(std::uint8_t* ADst, const std::uint8_t* AFrom, std::size_t ABytes) const;
 
  private:
-  std::uint8_t Blend(std::uint8_t AFrom, std::uint8_t ASrc) const;
+  std::uint8_t Blend(std::uint8_t AFrom, std::uint8_t ASrc) const {
+    return static_cast<std::uint8_t>(ASrc + MulDiv255(AFrom, FInverse));
+  }
   std::uint32_t FPixel = 0;
   std::uint16_t FInverse = 255;
   std::uint8_t FPattern[16] = {};  // four pixels of it, for 16-byte blocks
@@ -52,13 +61,16 @@ class TSolidOver {
 bool WideKernels();
 void FillRowWide(std::uint8_t* ADst, std::size_t APixels, std::uint32_t APixel);
 
-// The row's APixels pixels all APixel. Inline: the canvas fills a row's
-// runs one by one, tens of thousands a frame.
+namespace {
+// The row's APixels pixels all APixel. Inline, and each file's own (its
+// flag then reached without the global offset table): the canvas fills a
+// row's runs one by one, tens of thousands a frame.
 inline void FillRow(std::uint8_t* ADst, std::size_t APixels, std::uint32_t APixel) {
   static const bool wide = WideKernels();
   if (wide) return FillRowWide(ADst, APixels, APixel);
   for (std::size_t i = 0; i < APixels; ++i) std::memcpy(ADst + i * 4, &APixel, 4);
 }
+}  // namespace
 
 // The solid premultiplied APixel (B, G, R, A in memory) through a box of
 // coverage bytes m (AWidth x AHeight, rows AMaskStride apart) onto ADst
