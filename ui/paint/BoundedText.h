@@ -122,8 +122,8 @@ concept CTextLayouts =
       { ABlock.UntrustedTop } -> std::convertible_to<float>;
     };
 
-// The algorithm over an engine's layouts under its limits. Made for a
-// call, it holds a reference to neither.
+// The algorithm over an engine's layouts, under a copy of its limits;
+// cheap to make, one is made for each call.
 template <CTextLayouts TLayouts>
 class TBoundedText {
  public:
@@ -137,7 +137,7 @@ class TBoundedText {
   // What a window of a wrapped text vouched for (see MeasureWrapped).
   struct TWindow {
     bool Grow = false;      // too few lines to vouch for any: try one twice as long
-    bool Last = false;      // every line to the text's end: measuring is done
+    bool Last = false;      // done: the text's end, or a line that never ends
     std::size_t Units = 0;  // else the UTF-16 units of the lines it vouched for
   };
 
