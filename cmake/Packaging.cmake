@@ -34,6 +34,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/README.md
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libtovikdialogs-dev COMPONENT dialogs)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html/
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libtovikdialogs-dev/html COMPONENT dialogs OPTIONAL)
+# The pages the README links to, beside it as in the tree.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libtovikdialogs-dev/docs COMPONENT dialogs
+  FILES_MATCHING PATTERN "*.md" PATTERN api EXCLUDE PATTERN screenshots EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/demolumora COMPONENT demo)
 

@@ -242,11 +242,258 @@ void detail::TDialogRegistry::Free(TTovikMessageDialog* ADialog) {
   delete ADialog;
 }
 
+// ------------------------------------------------------------------ timetable
+
+namespace {
+
+// Where a fade starts or stops: transparent, or the full opacity of its
+// element (the backdrop's is the dialog's BackgroundOpacity, the layer's 1).
+enum class TLevel : std::uint8_t { Clear, Full };
+
+// One fade of an element's opacity; times in seconds.
+struct TFade {
+  TLevel Start;
+  TLevel Stop;
+  float Duration;
+  float Delay;
+  TAnimationType Type;
+  TInterpolationType Interpolation;
+};
+
+// The dialog's timetable. Shown, the backdrop dims the window over 0.5 s
+// while the card waits 0.2 s, then fades in over the last 0.3. Answered,
+// both wait 0.2 s (a further click then restarts them unseen), then fade
+// out together over 0.3 s, the backdrop slowly at first; the dialog is
+// disposed when the backdrop's fade ends.
+namespace timetable {
+using enum TLevel;
+using enum ui::TAnimationType;
+using enum ui::TInterpolationType;
+//                            start  stop   duration delay type   interpolation
+constexpr TFade BackdropOpens {Clear, Full,  0.5f,    0,    InOut, Linear};
+constexpr TFade LayerOpens    {Clear, Full,  0.3f,    0.2f, InOut, Linear};
+constexpr TFade BackdropCloses{Full,  Clear, 0.3f,    0.2f, In,    Circular};
+constexpr TFade LayerCloses   {Full,  Clear, 0.3f,    0.2f, In,    Linear};
+}  // namespace timetable
+
+// Sets an animation to run AFade on its parent's opacity; AFull is that
+// element's full opacity.
+void SetFade(ui::TFloatAnimation& AAnimation, const TFade& AFade, float AFull) {
+  const auto level = [AFull](TLevel ALevel) { return ALevel == TLevel::Full ? AFull : 0.0f; };
+  AAnimation.SetStartValue(level(AFade.Start));
+  AAnimation.SetStopValue(level(AFade.Stop));
+  AAnimation.SetDuration(AFade.Duration);
+  AAnimation.SetDelay(AFade.Delay);
+  AAnimation.SetPropertyName("Opacity");
+  AAnimation.SetAnimationType(AFade.Type);
+  AAnimation.SetInterpolation(AFade.Interpolation);
+}
+
+// ------------------------------------------------------------------ the tree
+
+// Each of these makes one part of the dialog's tree, hidden or inside the
+// hidden layer, with its looks; Configure binds the handlers.
+
+// Covers the window and, once visible, takes every press aimed at what
+// lies beneath.
+ui::TRectangle* NewBackdrop(ui::TForm* AHost) {
+  auto* backdrop = new ui::TRectangle(AHost);
+  backdrop->SetStackLevel(DialogStackLevel);
+  backdrop->SetOpacity(0);
+  backdrop->SetParent(AHost);
+  backdrop->SetAlign(TAlignLayout::Contents);
+  backdrop->SetFill({TBrushKind::Solid, 0xFF000000});
+  backdrop->SetStroke({TBrushKind::Solid, 0xAE000000, 1});
+  backdrop->SetVisible(false);
+  return backdrop;
+}
+
+// A fade of AElement's opacity, owned by it, prepared to run AFade.
+ui::TFloatAnimation* NewFade(ui::TControl* AElement, const TFade& AFade, float AFull) {
+  auto* fade = new ui::TFloatAnimation(AElement);
+  fade->SetParent(AElement);
+  fade->SetLoop(false);
+  SetFade(*fade, AFade, AFull);
+  return fade;
+}
+
+// Does not hit-test, so presses on its empty parts land on the backdrop.
+ui::TLayout* NewLayer(ui::TForm* AHost) {
+  auto* layer = new ui::TLayout(AHost);
+  layer->SetStackLevel(DialogStackLevel);
+  layer->SetOpacity(0);
+  layer->SetParent(AHost);
+  layer->SetAlign(TAlignLayout::Contents);
+  layer->SetVisible(false);
+  return layer;
+}
+
+ui::TRectangle* NewCard(ui::TLayout* ALayer) {
+  auto* card = new ui::TRectangle(ALayer);
+  card->SetOpacity(1);
+  card->SetFill({TBrushKind::Solid, 0xFFFFFFFF});
+  card->SetParent(ALayer);
+  card->SetAlign(TAlignLayout::Center);
+  card->SetWidth(280);
+  card->SetHeight(400);
+  card->SetVisible(true);
+  card->SetStrokeKind(TBrushKind::None);
+  card->SetXRadius(6);
+  card->SetYRadius(6);
+  card->SetCorners(ui::TCorner::All);
+  card->SetAccessibleRole(ui::TAccessibleRole::Dialog);
+  card->SetAccessibleOwnerStates(ui::TAccessibleState::Modal);
+  return card;
+}
+
+ui::TLayout* NewIconBand(ui::TRectangle* ACard) {
+  auto* band = new ui::TLayout(ACard);
+  band->SetOpacity(1);
+  band->SetParent(ACard);
+  band->SetAlign(TAlignLayout::MostTop);
+  band->SetVisible(true);
+  band->SetHeight(110);
+  band->SetMargins({0, 40, 0, 0});
+  return band;
+}
+
+// Its outline stays the shape default (solid black, one unit).
+ui::TPath* NewIcon(ui::TLayout* ABand) {
+  auto* icon = new ui::TPath(ABand);
+  icon->SetParent(ABand);
+  icon->SetVisible(true);
+  icon->SetAlign(TAlignLayout::Center);
+  icon->SetHeight(110);
+  icon->SetWidth(110);
+  return icon;
+}
+
+ui::TFloatAnimation* NewGrowth(ui::TPath* AIcon, const char* AProperty) {
+  auto* growth = new ui::TFloatAnimation(AIcon);
+  growth->SetParent(AIcon);
+  growth->SetPropertyName(AProperty);
+  growth->SetDelay(0);
+  growth->SetStartValue(0);
+  growth->SetStopValue(110);
+  growth->SetDuration(0.5f);
+  growth->SetAnimationType(TAnimationType::In);
+  growth->SetInterpolation(TInterpolationType::Exponential);
+  return growth;
+}
+
+// Owned by the window, placed in the card, so it dies with the card.
+ui::TLabel* NewMessage(ui::TForm* AHost, ui::TRectangle* ACard) {
+  auto* message = new ui::TLabel(AHost);
+  message->SetParent(ACard);
+  message->SetAlign(TAlignLayout::Client);
+  message->SetMargins({20, 20, 20, 0});
+  message->SetFontSize(kMessageFontSize);
+  message->SetFontColor(0xFF848484);
+  message->SetHorzTextAlign(ui::TTextAlign::Center);
+  message->SetVertTextAlign(ui::TTextAlign::Leading);
+  message->SetStyledSettings(ui::TStyledSetting::Family | ui::TStyledSetting::Style);
+  message->SetText(u"Sua mensagem foi enviada com sucesso");
+  message->SetTrimming(ui::TTextTrimming::None);
+  return message;
+}
+
+ui::TLayout* NewButtonStrip(ui::TForm* AHost, ui::TRectangle* ACard) {
+  auto* strip = new ui::TLayout(AHost);
+  strip->SetParent(ACard);
+  strip->SetAlign(TAlignLayout::Bottom);
+  strip->SetHeight(50);
+  strip->SetMargins({10, 0, 10, 25});
+  return strip;
+}
+
+// The type's accent and icon, and its name for assistive technology; an
+// unknown type leaves the icon empty.
+void ApplyType(ui::TRectangle* ACard, ui::TPath* AIcon, TMsgDlgType AType) {
+  const auto accent = AccentColor(AType);
+  if (!accent) return;
+  AIcon->SetFillColor(*accent);
+  AIcon->SetData(IconPathData(AType));
+  const TTypeLook& look = kTypeLooks[AType];
+  ACard->SetAccessibleRole(look.Role);
+  ACard->SetAccessibleName(std::u16string(look.Title));
+  AIcon->SetAccessibleRole(ui::TAccessibleRole::Image);
+  AIcon->SetAccessibleName(std::u16string(look.Title));
+}
+
+// The property order matters: the strip lays its right-aligned children
+// out again after the alignment, the width and the margin are set, and the
+// order of the buttons follows from where each one stands at those moments.
+ui::TRectangle* NewButton(ui::TForm* AHost, ui::TLayout* AStrip, TMsgDlgBtn AKind, float AWidth) {
+  auto* button = new TDialogButton(AHost);
+  button->SetOpacity(1);
+  button->SetFill({TBrushKind::Solid, ColorCustom});
+  button->SetParent(AStrip);
+  button->SetAlign(TAlignLayout::Right);
+  button->SetWidth(AWidth);
+  button->SetHeight(50);
+  button->SetStrokeKind(TBrushKind::None);
+  button->SetXRadius(4);
+  button->SetYRadius(4);
+  button->SetVisible(true);
+  button->SetTag(ButtonModalResult(AKind));
+  button->SetMargins({0, 0, 5, 0});
+  return button;
+}
+
+ui::TLabel* NewCaption(ui::TForm* AHost, ui::TRectangle* AButton, TMsgDlgBtn AKind) {
+  auto* caption = new ui::TLabel(AHost);
+  caption->SetParent(AButton);
+  caption->SetAlign(TAlignLayout::Contents);
+  caption->SetFontSize(kButtonFontSize);
+  caption->SetFontColor(0xFFFFFFFF);
+  caption->SetHorzTextAlign(ui::TTextAlign::Center);
+  caption->SetVertTextAlign(ui::TTextAlign::Center);
+  caption->SetStyledSettings(ui::TStyledSetting::Family | ui::TStyledSetting::Style);
+  caption->SetText(std::u16string(ButtonCaptions[AKind]));
+  caption->SetTrimming(ui::TTextTrimming::None);
+  caption->SetHitTest(false);  // presses on the caption land on the button
+  return caption;
+}
+
+void NameButton(ui::TRectangle* AButton, TMsgDlgBtn AKind) {
+  AButton->SetAccessibleRole(ui::TAccessibleRole::PushButton);
+  AButton->SetAccessibleName(std::u16string(ButtonCaptions[AKind]));
+}
+
+// Keyboard answers: the buttons take the focus in their order on screen,
+// and the rightmost is the one the focus starts on.
+void TakeKeyboard(const ui::TLayout* AStrip, const ui::TKeyEvent& AOnKeyDown) {
+  const std::vector<ui::TControl*> onScreen = ButtonsOnScreen(AStrip);
+  if (onScreen.empty()) return;
+  for (std::size_t i = 0; i < onScreen.size(); ++i) {
+    ui::TControl* button = onScreen[i];
+    button->SetCanFocus(true);
+    button->SetTabOrder(static_cast<int>(i));
+    button->OnKeyDown = AOnKeyDown;
+  }
+  onScreen.back()->SetAccessibleOwnerStates(ui::TAccessibleState::Default);
+}
+
+}  // namespace
+
 // ------------------------------------------------------------------ dialog
 
 TDialogElements TTovikMessageDialog::Elements() const {
-  return {Layout,        LayoutBtn, LayoutIcone, Fundo,      RectMsg,    RectBtn1,      LabelMensagem,
-          LabelBtn1,     LabelIcon, AnimIconeH,  AnimIconeW, AnimacaoFundo, AnimacaoLayout};
+  return {
+      .Layout = Layout,
+      .LayoutBtn = LayoutBtn,
+      .LayoutIcone = LayoutIcone,
+      .Fundo = Fundo,
+      .RectMsg = RectMsg,
+      .RectBtn1 = RectBtn1,
+      .LabelMensagem = LabelMensagem,
+      .LabelBtn1 = LabelBtn1,
+      .LabelIcon = LabelIcon,
+      .AnimIconeH = AnimIconeH,
+      .AnimIconeW = AnimIconeW,
+      .AnimacaoFundo = AnimacaoFundo,
+      .AnimacaoLayout = AnimacaoLayout,
+  };
 }
 
 void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
@@ -255,197 +502,42 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   TLiveDialog* entry = Registry().Find(this);
   if (!host || !entry) return;
 
-  // 1. The caller's callable and the backdrop's target opacity.
   if (ACloseDialogProc) FCloseDialogProc = std::move(ACloseDialogProc);
   FBackgroundOpacity = 0.7f;
-
-  // 2. Backdrop: covers the window and, once visible, takes every press
-  // aimed at what lies beneath.
-  Fundo = new ui::TRectangle(host);
-  Fundo->SetStackLevel(DialogStackLevel);
-  Fundo->SetOpacity(0);
-  Fundo->SetParent(host);
-  Fundo->SetAlign(TAlignLayout::Contents);
-  Fundo->SetFill({TBrushKind::Solid, 0xFF000000});
-  Fundo->SetStroke({TBrushKind::Solid, 0xAE000000, 1});
-  Fundo->SetVisible(false);
-  // Destroyed by the window, it takes the dialog with it.
+  // Destroyed by the window, the backdrop or the layer takes the dialog along.
+  Fundo = NewBackdrop(host);
   Fundo->OnDestroying = Bind(this, &TTovikMessageDialog::TreeDestroyed);
-
-  // 3. Backdrop fade.
-  AnimacaoFundo = new ui::TFloatAnimation(Fundo);
-  AnimacaoFundo->SetParent(Fundo);
-  AnimacaoFundo->SetStartValue(0);
-  AnimacaoFundo->SetStopValue(FBackgroundOpacity);
-  AnimacaoFundo->SetDuration(0.5f);
-  AnimacaoFundo->SetDelay(0);
-  AnimacaoFundo->SetLoop(false);
-  AnimacaoFundo->SetPropertyName("Opacity");
-  AnimacaoFundo->SetAnimationType(TAnimationType::InOut);
-  AnimacaoFundo->SetInterpolation(TInterpolationType::Linear);
-
-  // 4. Panel layer: does not hit-test, so presses on its empty parts land
-  // on the backdrop.
-  Layout = new ui::TLayout(host);
-  Layout->SetStackLevel(DialogStackLevel);
-  Layout->SetOpacity(0);
-  Layout->SetParent(host);
-  Layout->SetAlign(TAlignLayout::Contents);
-  Layout->SetVisible(false);
+  AnimacaoFundo = NewFade(Fundo, timetable::BackdropOpens, FBackgroundOpacity);
+  Layout = NewLayer(host);
   Layout->OnDestroying = Bind(this, &TTovikMessageDialog::TreeDestroyed);
-  // The layer has the window's size: the card is fitted to it.
-  Layout->OnResize = Bind(this, &TTovikMessageDialog::LayerResized);
-
-  // 5. Layer fade.
-  AnimacaoLayout = new ui::TFloatAnimation(Layout);
-  AnimacaoLayout->SetParent(Layout);
-  AnimacaoLayout->SetStartValue(0);
-  AnimacaoLayout->SetStopValue(1);
-  AnimacaoLayout->SetDuration(0.3f);
-  AnimacaoLayout->SetDelay(0.2f);
-  AnimacaoLayout->SetLoop(false);
-  AnimacaoLayout->SetPropertyName("Opacity");
-  AnimacaoLayout->SetAnimationType(TAnimationType::InOut);
-  AnimacaoLayout->SetInterpolation(TInterpolationType::Linear);
-
-  // 6. Card.
-  RectMsg = new ui::TRectangle(Layout);
-  RectMsg->SetOpacity(1);
-  RectMsg->SetFill({TBrushKind::Solid, 0xFFFFFFFF});
-  RectMsg->SetParent(Layout);
-  RectMsg->SetAlign(TAlignLayout::Center);
-  RectMsg->SetWidth(280);
-  RectMsg->SetHeight(400);
-  RectMsg->SetVisible(true);
-  RectMsg->SetStrokeKind(TBrushKind::None);
-  RectMsg->SetXRadius(6);
-  RectMsg->SetYRadius(6);
-  RectMsg->SetCorners(ui::TCorner::All);
-  RectMsg->SetAccessibleRole(ui::TAccessibleRole::Dialog);
-  RectMsg->SetAccessibleOwnerStates(ui::TAccessibleState::Modal);
+  Layout->OnResize = Bind(this, &TTovikMessageDialog::LayerResized);  // the card fits the window
+  AnimacaoLayout = NewFade(Layout, timetable::LayerOpens, 1);
+  RectMsg = NewCard(Layout);
   FitCard();  // scaled down where the window is smaller than the card
-
-  // 7. Icon band.
-  LayoutIcone = new ui::TLayout(RectMsg);
-  LayoutIcone->SetOpacity(1);
-  LayoutIcone->SetParent(RectMsg);
-  LayoutIcone->SetAlign(TAlignLayout::MostTop);
-  LayoutIcone->SetVisible(true);
-  LayoutIcone->SetHeight(110);
-  LayoutIcone->SetMargins({0, 40, 0, 0});
-
-  // 8. Icon; its outline stays the shape default (solid black, one unit).
-  LabelIcon = new ui::TPath(LayoutIcone);
-  LabelIcon->SetParent(LayoutIcone);
-  LabelIcon->SetVisible(true);
-  LabelIcon->SetAlign(TAlignLayout::Center);
-  LabelIcon->SetHeight(110);
-  LabelIcon->SetWidth(110);
-
-  // 9. Icon growth.
-  auto makeGrowth = [this](const char* AProperty) {
-    auto* growth = new ui::TFloatAnimation(LabelIcon);
-    growth->SetParent(LabelIcon);
-    growth->SetPropertyName(AProperty);
-    growth->SetDelay(0);
-    growth->SetStartValue(0);
-    growth->SetStopValue(110);
-    growth->SetDuration(0.5f);
-    growth->SetAnimationType(TAnimationType::In);
-    growth->SetInterpolation(TInterpolationType::Exponential);
-    return growth;
-  };
-  AnimIconeH = makeGrowth("Height");
-  AnimIconeW = makeGrowth("Width");
-
-  // 10. Message: owned by the window, placed in the card, so it dies with
-  // the card.
-  LabelMensagem = new ui::TLabel(host);
-  LabelMensagem->SetParent(RectMsg);
-  LabelMensagem->SetAlign(TAlignLayout::Client);
-  LabelMensagem->SetMargins({20, 20, 20, 0});
-  LabelMensagem->SetFontSize(kMessageFontSize);
-  LabelMensagem->SetFontColor(0xFF848484);
-  LabelMensagem->SetHorzTextAlign(ui::TTextAlign::Center);
-  LabelMensagem->SetVertTextAlign(ui::TTextAlign::Leading);
-  LabelMensagem->SetStyledSettings(ui::TStyledSetting::Family | ui::TStyledSetting::Style);
-  LabelMensagem->SetText(u"Sua mensagem foi enviada com sucesso");
-  LabelMensagem->SetTrimming(ui::TTextTrimming::None);
-
-  // 11. Button strip.
-  LayoutBtn = new ui::TLayout(host);
-  LayoutBtn->SetParent(RectMsg);
-  LayoutBtn->SetAlign(TAlignLayout::Bottom);
-  LayoutBtn->SetHeight(50);
-  LayoutBtn->SetMargins({10, 0, 10, 25});
-
-  // 12. Type: an unknown one leaves the icon empty.
-  if (const auto accent = AccentColor(ADlgType)) {
-    LabelIcon->SetFillColor(*accent);
-    LabelIcon->SetData(IconPathData(ADlgType));
-    const TTypeLook& look = kTypeLooks[ADlgType];
-    RectMsg->SetAccessibleRole(look.Role);
-    RectMsg->SetAccessibleName(std::u16string(look.Title));
-    LabelIcon->SetAccessibleRole(ui::TAccessibleRole::Image);
-    LabelIcon->SetAccessibleName(std::u16string(look.Title));
-  }
+  LayoutIcone = NewIconBand(RectMsg);
+  LabelIcon = NewIcon(LayoutIcone);
+  AnimIconeH = NewGrowth(LabelIcon, "Height");
+  AnimIconeW = NewGrowth(LabelIcon, "Width");
+  LabelMensagem = NewMessage(host, RectMsg);
+  LayoutBtn = NewButtonStrip(host, RectMsg);
+  ApplyType(RectMsg, LabelIcon, ADlgType);
   FDlgType = ADlgType;
   entry->KeyboardAnswers = DialogOptions().KeyboardAnswers;
 
-  // 13. Buttons share the strip's width (260) less a 5-unit gap each.
+  // One button per kind, ascending, sharing the strip's width (260) less a
+  // 5-unit gap each.
   const std::vector<TMsgDlgBtn> kinds = ButtonList(AButtons);
   if (kinds.empty()) return;
   const float width = LayoutBtn->Width() / static_cast<float>(kinds.size()) - 5;
-
-  // 14. One button per kind, ascending. The property order matters: the
-  // strip lays its right-aligned children out again after the alignment,
-  // the width and the margin are set, and the order of the buttons follows
-  // from where each one stands at those moments.
   for (const TMsgDlgBtn kind : kinds) {
-    RectBtn1 = new TDialogButton(host);
-    RectBtn1->SetOpacity(1);
-    RectBtn1->SetFill({TBrushKind::Solid, ColorCustom});
-    RectBtn1->SetParent(LayoutBtn);
-    RectBtn1->SetAlign(TAlignLayout::Right);
-    RectBtn1->SetWidth(width);
-    RectBtn1->SetHeight(50);
-    RectBtn1->SetStrokeKind(TBrushKind::None);
-    RectBtn1->SetXRadius(4);
-    RectBtn1->SetYRadius(4);
+    RectBtn1 = NewButton(host, LayoutBtn, kind, width);
     RectBtn1->OnMouseDown = Bind(this, &TTovikMessageDialog::ButtonMouseDown);
     RectBtn1->OnMouseUp = Bind(this, &TTovikMessageDialog::ButtonMouseUp);
     RectBtn1->OnClick = Bind(this, &TTovikMessageDialog::ButtonClick);
-    RectBtn1->SetVisible(true);
-    RectBtn1->SetTag(ButtonModalResult(kind));
-    RectBtn1->SetMargins({0, 0, 5, 0});
-
-    LabelBtn1 = new ui::TLabel(host);
-    LabelBtn1->SetParent(RectBtn1);
-    LabelBtn1->SetAlign(TAlignLayout::Contents);
-    LabelBtn1->SetFontSize(kButtonFontSize);
-    LabelBtn1->SetFontColor(0xFFFFFFFF);
-    LabelBtn1->SetHorzTextAlign(ui::TTextAlign::Center);
-    LabelBtn1->SetVertTextAlign(ui::TTextAlign::Center);
-    LabelBtn1->SetStyledSettings(ui::TStyledSetting::Family | ui::TStyledSetting::Style);
-    LabelBtn1->SetText(std::u16string(ButtonCaptions[kind]));
-    LabelBtn1->SetTrimming(ui::TTextTrimming::None);
-    LabelBtn1->SetHitTest(false);  // presses on the caption land on the button
-
-    RectBtn1->SetAccessibleRole(ui::TAccessibleRole::PushButton);
-    RectBtn1->SetAccessibleName(std::u16string(ButtonCaptions[kind]));
+    LabelBtn1 = NewCaption(host, RectBtn1, kind);
+    NameButton(RectBtn1, kind);
   }
-
-  // 15. Keyboard answers: the buttons take the focus in their order on
-  // screen, and the rightmost is the one the focus starts on.
-  if (!entry->KeyboardAnswers) return;
-  const std::vector<ui::TControl*> onScreen = ButtonsOnScreen(LayoutBtn);
-  for (std::size_t i = 0; i < onScreen.size(); ++i) {
-    ui::TControl* button = onScreen[i];
-    button->SetCanFocus(true);
-    button->SetTabOrder(static_cast<int>(i));
-    button->OnKeyDown = Bind(this, &TTovikMessageDialog::ButtonKeyDown);
-  }
-  onScreen.back()->SetAccessibleOwnerStates(ui::TAccessibleState::Default);
+  if (entry->KeyboardAnswers) TakeKeyboard(LayoutBtn, Bind(this, &TTovikMessageDialog::ButtonKeyDown));
 }
 
 namespace {
@@ -592,26 +684,10 @@ void TTovikMessageDialog::Answer(ui::TElement* AButton) {
 
 void TTovikMessageDialog::CloseDialog() {
   if (!AnimacaoFundo || !AnimacaoLayout) return;
-
-  // 1. Backdrop fade: from the backdrop's opacity down, slowly at first.
-  AnimacaoFundo->SetStartValue(FBackgroundOpacity);
-  AnimacaoFundo->SetStopValue(0);
-  AnimacaoFundo->SetDuration(0.3f);
-  AnimacaoFundo->SetDelay(0.2f);
-  AnimacaoFundo->SetPropertyName("Opacity");
-  AnimacaoFundo->SetAnimationType(TAnimationType::In);
-  AnimacaoFundo->SetInterpolation(TInterpolationType::Circular);
+  SetFade(*AnimacaoFundo, timetable::BackdropCloses, FBackgroundOpacity);
   AnimacaoFundo->OnFinish = Bind(this, &TTovikMessageDialog::DisposeDialog);
-
-  // 2. Layer fade; its 0.2 s delay is the one set when the dialog was built.
-  AnimacaoLayout->SetStartValue(1);
-  AnimacaoLayout->SetStopValue(0);
-  AnimacaoLayout->SetDuration(0.3f);
-  AnimacaoLayout->SetPropertyName("Opacity");
-  AnimacaoLayout->SetAnimationType(TAnimationType::In);
-  AnimacaoLayout->SetInterpolation(TInterpolationType::Linear);
-
-  // 3. A restart when a fade already runs (a further click).
+  SetFade(*AnimacaoLayout, timetable::LayerCloses, 1);
+  // A restart when a fade already runs (a further click).
   AnimacaoLayout->Start();
   AnimacaoFundo->Start();
 }
