@@ -122,23 +122,20 @@ string(REGEX REPLACE "\n\n+" "\n.\n" lumora_licence_terms "${lumora_licence_term
 string(REPLACE "\n" "\n " lumora_licence_terms " ${lumora_licence_terms}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
-if(WIN32)
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT demo)
-else()
-  install(FILES ${PROJECT_BINARY_DIR}/copyright
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/demolumora COMPONENT demo)
-endif()
 install(FILES ${PROJECT_BINARY_DIR}/copyright
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libtovikdialogs-dev COMPONENT dialogs)
 
 if(TARGET DemoLumora AND WIN32)
-  # On Windows the program is a folder to unzip and run: the executable and
-  # its readme side by side.
+  # On Windows the program is a folder to unzip and run: the executable,
+  # its readme and the licence side by side.
   install(TARGETS DemoLumora RUNTIME DESTINATION . COMPONENT demo)
   install(FILES ${PROJECT_SOURCE_DIR}/demo/README-Windows.txt DESTINATION . RENAME README.txt
     COMPONENT demo)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT demo)
 elseif(TARGET DemoLumora)
   install(TARGETS DemoLumora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT demo)
+  install(FILES ${PROJECT_BINARY_DIR}/copyright
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/demolumora COMPONENT demo)
   if(UNIX AND NOT APPLE)
     install(FILES ${PROJECT_SOURCE_DIR}/demo/DemoLumora.desktop
       DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT demo)
