@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/core/Animation.h"
@@ -148,6 +149,45 @@ class TNoSessionBusAutolaunch {
  private:
   bool FSet = false;
 };
+
+bool IsSet(const char* AName) {
+  const char* value = std::getenv(AName);
+  return value && *value;
+}
+
+// SDL's video drivers that show nothing. Where no display answers, SDL
+// falls back on offscreen, and a program would run with no window and no
+// word.
+bool ShowsNothing(std::string_view ADriver) {
+  return ADriver == "offscreen" || ADriver == "dummy" || ADriver == "evdev";
+}
+
+// The drivers SDL may try when nothing asked for one: those that show
+// windows on a display, in SDL's order. Wayland is left out where
+// libwayland could find no compositor (neither WAYLAND_DISPLAY nor
+// XDG_RUNTIME_DIR is set): trying would only print an error of its own.
+std::string DisplayDrivers() {
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string_view name = SDL_GetVideoDriver(i);
+    if (ShowsNothing(name)) continue;
+    if (name == "wayland" && !IsSet("WAYLAND_DISPLAY") && !IsSet("XDG_RUNTIME_DIR")) continue;
+    if (!list.empty()) list += ',';
+    list += name;
+  }
+  return list;
+}
+
+std::string NoDisplayMessage() {
+  std::string tried;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (!IsSet(name)) continue;
+    tried += tried.empty() ? " " : ", ";
+    tried += std::string(name) + "=" + std::getenv(name);
+  }
+  if (tried.empty()) return "no display to open windows on: DISPLAY and WAYLAND_DISPLAY are unset";
+  return "no display to open windows on: none answered at" + tried;
+}
 
 }  // namespace
 
@@ -322,7 +362,21 @@ class TSdlFormHost final : public IFormHost {
 
 // ---------------------------------------------------------------- platform
 
-TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
+TSdlPlatform::TSdlPlatform(TSdlVideo AVideo) : FImpl(std::make_unique<TImpl>(*this)) {
+  // The drivers SDL chooses from: offscreen when the program asks for it;
+  // what SDL_VIDEODRIVER names when it is set (the environment, or the
+  // hint a program set); otherwise only those that show a window, so that
+  // no display means a clear error rather than a program nobody sees.
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const bool displayOnly = AVideo == TSdlVideo::Display && !(asked && *asked);
+  const std::string drivers = AVideo == TSdlVideo::Offscreen ? "offscreen"
+                              : displayOnly                  ? DisplayDrivers()
+                                                             : "";
+  if (displayOnly && drivers.empty())
+    throw ENoDisplayError("no display to open windows on: this SDL has no driver for one");
+  if (!drivers.empty())
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+
   // Without this SDL backs the window surface with an OpenGL texture, which
   // on software GL costs start-up time, memory and threads for nothing.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -351,20 +405,21 @@ TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
     initResult = SDL_Init(SDL_INIT_VIDEO);
     ui::paint::EndFontSetUp();
   }
+  // SDL has chosen; the hint is put back as it was found.
+  if (!drivers.empty()) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, nullptr, SDL_HINT_OVERRIDE);
   const char* driver = initResult == 0 ? SDL_GetCurrentVideoDriver() : nullptr;
   FImpl->Compose->Started(driver && std::string(driver) == "x11");
   if (initResult != 0) {
 #ifdef LUMORA_SDL_X11_ERROR_FILTER
     RemoveX11ErrorFilter();
 #endif
+    // Every driver that shows a window failed: no display answered.
+    if (displayOnly) throw ENoDisplayError(NoDisplayMessage());
     throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
   }
   FImpl->WakeEventType = SDL_RegisterEvents(1);
   FImpl->LoopThread = SDL_ThreadID();
-  if (driver) {
-    const std::string name = driver;
-    FImpl->SystemFocus = name != "offscreen" && name != "dummy";
-  }
+  if (driver) FImpl->SystemFocus = !ShowsNothing(driver);
   if (SDL_HasScreenKeyboardSupport()) {
     TPlatformServices::Current().AddPlatformService<IFMXVirtualKeyboardService>(
         std::make_shared<TSdlVirtualKeyboard>());
