@@ -42,7 +42,7 @@ if(TARGET ui_win32)
   list(APPEND tovik_dialogs_headers ui/win32/Win32Platform.h)
 endif()
 if(TARGET ui_atspi)
-  list(APPEND tovik_dialogs_targets ui_access ui_atspi)
+  list(APPEND tovik_dialogs_targets ui_access ui_gio ui_atspi)
   list(APPEND tovik_dialogs_headers ui/atspi/AtspiBridge.h)
 endif()
 

@@ -129,7 +129,7 @@ enum TMsgDlgType : std::uint8_t {
   mtError,         ///< red cross in an octagon
   mtInformation,   ///< teal "i" in a circle
   mtConfirmation,  ///< green question mark on a shield
-  mtCustom,        ///< blue switches
+  mtCustom,        ///< blue robot
 };
 
 /// The button kinds, in the order a dialog makes its buttons (ButtonList());
@@ -334,7 +334,8 @@ inline constexpr std::string_view IconConfirmation =
     "17-12.5-29.5T480-364q-17 0-29.5 12.5T438-322q0 17 12.5 29.5T480-280Zm-29-128h60v-22q0-11 5-21 6-14 "
     "16-23.5t21-19.5q17-17 29.5-38t12.5-46q0-45-34.5-73.5T480-680q-40 0-71.5 23T366-596l54 22q6-20 22.5-"
     "34t37.5-14q22 0 38.5 13t16.5 33q0 17-10.5 31.5T501-518q-12 11-24 22.5T458-469q-7 14-7 29.5v31.5Z";
-/// The icon of mtCustom, two switches.
+/// The icon of mtCustom, a robot: a capsule head with two round eyes
+/// above a box body.
 inline constexpr std::string_view IconCustom =
     "M160-120v-200q0-33 23.5-56.5T240-400h480q33 0 56.5 23.5T800-320v200H160Zm200-320q-83 0-141.5-58.5T160-"
     "640q0-83 58.5-141.5T360-840h240q83 0 141.5 58.5T800-640q0 83-58.5 141.5T600-440H360ZM240-200h480v-"

@@ -1,6 +1,7 @@
 // The Linux desktop's accessibility for the layer: screen readers (Orca)
-// reach the forms over AT-SPI 2, spoken on D-Bus through GIO; and GNOME's
-// "enable-animations" setting becomes the core's IMotionPreferenceService.
+// reach the forms over AT-SPI 2, spoken on D-Bus through GIO; and, while
+// the bridge lives, GNOME's "enable-animations" setting (ui/gio) is the
+// core's IMotionPreferenceService.
 // No GLib type appears here.
 //
 // A program makes one bridge after its platform and before Run, and lets it
