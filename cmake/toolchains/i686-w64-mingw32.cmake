@@ -14,8 +14,10 @@ set(CMAKE_SYSTEM_PROCESSOR x86)
 # other builds. Windows 7, the oldest system the program claims, requires a
 # processor with SSE2 since its March 2018 updates (Windows 8 and later
 # always did), and Visual Studio's x86 compiler has used SSE2 by default
-# (/arch:SSE2) since Visual Studio 2012.
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+# (/arch:SSE2) since Visual Studio 2012. They are compile options rather
+# than CMAKE_CXX_FLAGS_INIT so that they hold in a build folder configured
+# before (its cache keeps the flags it began with) and whatever
+# CMAKE_CXX_FLAGS is given; the core refuses to compile without them.
+add_compile_options(-msse2 -mfpmath=sse)
 
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
