@@ -40,13 +40,15 @@ for entry in DemoLumora-1.0.0-win32/DemoLumora.exe DemoLumora-1.0.0-win32/README
   grep -qx "$entry" <<<"$zip_entries" || { echo "the ZIP lacks $entry"; exit 1; }
 done
 
-echo "== Windows: the tests under Wine"
 source scripts/wine-common.sh
 wine_arch="$(lumora_wine_test_arch)"
-if [ "$wine_arch" != i686 ]; then
-  # A kernel started without IA-32 emulation runs no 32-bit program, Wine's
-  # included: the same sources are tested as a 64-bit build there.
-  echo "note: this machine runs no 32-bit programs; the Windows tests run as a 64-bit build"
+# The log says which build was proven. A kernel started without IA-32
+# emulation runs no 32-bit program, Wine's included: the same sources are
+# tested as a 64-bit build there.
+if [ "$wine_arch" = i686 ]; then
+  echo "== Windows: the tests under Wine (32-bit x86 build, as shipped)"
+else
+  echo "== Windows: the tests under Wine (64-bit x86-64 build: this machine runs no 32-bit programs)"
 fi
 run_suite "build/ci-win-$wine_arch" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/$wine_arch-w64-mingw32.cmake"
