@@ -10,6 +10,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libsdl2-dev libcairo2-dev libpango1.0-dev libglib2.0-dev fonts-open-sans fonts-noto-color-emoji
+  # The dialogs' built-in languages: DejaVu Sans draws Arabic, Hebrew and
+  # Russian, WenQuanYi Micro Hei Chinese and Japanese (about 8 MB together).
+  fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth xdotool imagemagick x11-apps x11-utils
   binutils-mingw-w64-i686 valgrind procps
   dbus-daemon libglib2.0-bin at-spi2-core python3-pyatspi gsettings-desktop-schemas

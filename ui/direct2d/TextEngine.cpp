@@ -310,6 +310,7 @@ std::size_t TTextEngine::Hash(std::u16string_view AText, const TTextSettings& AS
   HashMix(h, static_cast<std::size_t>(ASettings.HorzAlign));
   HashMix(h, ASettings.WordWrap);
   HashMix(h, static_cast<std::size_t>(ASettings.Trimming));
+  HashMix(h, static_cast<std::size_t>(ASettings.Direction));
   HashMix(h, std::bit_cast<std::uint32_t>(AWidth));
   HashMix(h, std::bit_cast<std::uint32_t>(AHeight));
   return h;
@@ -340,6 +341,10 @@ void TTextEngine::MakeLayout(TBlock& ABlock) {
   const DWRITE_TEXT_RANGE all{0, length};
   if (s.Font.Style & TFontStyle::Underline) layout->SetUnderline(TRUE, all);
   if (s.Font.Style & TFontStyle::StrikeOut) layout->SetStrikethrough(TRUE, all);
+  // Auto is DirectWrite's own left to right; leading is the side the
+  // reading direction starts from.
+  if (s.Direction == TTextDirection::RightToLeft)
+    layout->SetReadingDirection(DWRITE_READING_DIRECTION_RIGHT_TO_LEFT);
   switch (s.HorzAlign) {
     case TTextAlign::Leading: layout->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_LEADING); break;
     case TTextAlign::Center: layout->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER); break;
