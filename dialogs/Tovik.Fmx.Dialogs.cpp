@@ -536,11 +536,7 @@ ui::TLabel* NewCaption(ui::TForm* AHost, ui::TRectangle* AButton, std::u16string
 // A fitted caption keeps this far from its button's edges.
 constexpr float kCaptionInset = 2;
 // Captions are not fitted below this size: smaller would be no caption.
-constexpr float kMinCaptionSize = 4;
-// Down to this size a caption keeps its words whole; below it, a word may
-// break onto the next line where the engine breaks words, before the type
-// shrinks further.
-constexpr float kWholeWordsDownTo = 9;
+constexpr float kMinCaptionSize = 5;
 
 bool IsIdeographic(char16_t AChar) {
   // Kana, ideographs and their punctuation break between any two.
@@ -549,14 +545,18 @@ bool IsIdeographic(char16_t AChar) {
 }
 
 // Draws the caption as large as it fits its button whole, measured by the
-// platform's text engine: no word wider than the button (but words of
-// ideographs, which break anywhere) and all its lines within its height.
-// It keeps its size where it fits, and where no engine measures.
-void FitCaption(ui::TLabel* ACaption, float AWidth, float AHeight) {
+// platform's text engine: inset from the button's edges, no word wider
+// than that (but words of ideographs, which break anywhere) and all its
+// lines within its height. Where even the smallest size cannot keep a word
+// whole, the largest at which its lines fit broken. It keeps its size
+// where it fits, and where no engine measures.
+void FitCaption(ui::TLabel* ACaption) {
   auto measurer = ui::TPlatformServices::Current().GetPlatformService<ui::ITextLayoutService>();
   const std::u16string& text = ACaption->Text();
   if (!measurer || text.empty()) return;
-  const float width = AWidth - 2 * kCaptionInset, height = AHeight - 2 * kCaptionInset;
+  // The caption is laid out in the inset area it is measured for.
+  ACaption->SetMargins({kCaptionInset, kCaptionInset, kCaptionInset, kCaptionInset});
+  const float width = ACaption->Width(), height = ACaption->Height();
   std::vector<std::u16string_view> words;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = std::min(text.find(u' ', start), text.size());
@@ -575,20 +575,19 @@ void FitCaption(ui::TLabel* ACaption, float AWidth, float AHeight) {
     return true;
   };
   if (fits(kButtonFontSize, true)) return;
-  // The largest size, to a quarter unit, that fits: whole words first, then
-  // words broken, then whole words again below that.
-  auto largest = [&](float ALow, float AHigh, bool AWholeWords) -> std::optional<float> {
-    if (!fits(ALow, AWholeWords)) return std::nullopt;
-    while (AHigh - ALow > 0.25f) {
-      const float mid = (ALow + AHigh) / 2;
-      (fits(mid, AWholeWords) ? ALow : AHigh) = mid;
+  // The largest size, to a quarter unit, that fits.
+  auto largest = [&](bool AWholeWords) -> std::optional<float> {
+    float low = kMinCaptionSize, high = kButtonFontSize;
+    if (!fits(low, AWholeWords)) return std::nullopt;
+    while (high - low > 0.25f) {
+      const float mid = (low + high) / 2;
+      (fits(mid, AWholeWords) ? low : high) = mid;
     }
-    return ALow;
+    return low;
   };
-  std::optional<float> size = largest(kWholeWordsDownTo, kButtonFontSize, true);
-  if (!size) size = largest(kMinCaptionSize, kButtonFontSize, false);
-  if (!size) size = kMinCaptionSize;
-  ACaption->SetFontSize(std::floor(*size * 4) / 4);
+  std::optional<float> size = largest(true);
+  if (!size) size = largest(false);
+  ACaption->SetFontSize(std::floor(size.value_or(kMinCaptionSize) * 4) / 4);
 }
 
 void NameButton(ui::TRectangle* AButton, std::u16string ACaption) {
@@ -709,7 +708,7 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
     RectBtn1->OnMouseUp = Bind(this, &TTovikMessageDialog::ButtonMouseUp);
     RectBtn1->OnClick = Bind(this, &TTovikMessageDialog::ButtonClick);
     LabelBtn1 = NewCaption(host, RectBtn1, caption, colors, FDirection);
-    if (fit) FitCaption(LabelBtn1, width, RectBtn1->Height());
+    if (fit) FitCaption(LabelBtn1);
     NameButton(RectBtn1, std::move(caption));
   }
   if (FDirection == TDialogDirection::RightToLeft) MirrorRow(LayoutBtn);

@@ -490,18 +490,18 @@ enum class TDialogDirection : std::uint8_t { LeftToRight, RightToLeft };
 struct TDialogTexts {
   /// The language as a BCP 47 tag ("sv", "pt-BR"), told to assistive
   /// technology with the texts.
-  std::string Tag;
+  std::string Tag{};
   /// Right to left mirrors the button row (the first kind, rightmost in a
   /// left-to-right language, stands leftmost) and the texts read from the
   /// right.
   TDialogDirection Direction = TDialogDirection::LeftToRight;
   /// The twelve captions by TMsgDlgBtn ordinal; the buttons' names for
   /// assistive technology too.
-  std::array<TDialogText, kButtonKindCount> Captions;
+  std::array<TDialogText, kButtonKindCount> Captions{};
   /// How assistive technology names each type's card and icon, by
   /// TMsgDlgType ordinal ("Warning", "Error", "Information",
   /// "Confirmation", "Message").
-  std::array<TDialogText, kDialogTypeCount> TypeNames;
+  std::array<TDialogText, kDialogTypeCount> TypeNames{};
 };
 
 /// A built-in table (FollowSystem: the table the system's language takes
@@ -613,8 +613,8 @@ struct TDialogElements {
 /// A caption of the call's own for one of its kinds; the kind keeps its
 /// modal result.
 struct TButtonCaption {
-  TMsgDlgBtn Kind;      ///< the kind it names
-  TDialogText Caption;  ///< its caption, and its name for assistive technology
+  TMsgDlgBtn Kind = mbOK;  ///< the kind it names
+  TDialogText Caption{};   ///< its caption, and its name for assistive technology
 };
 
 /// What one call asks beyond its message, type and buttons: every field
@@ -626,18 +626,18 @@ struct TDialogRequest {
   /// (ended with an ellipsis beyond); the message area shrinks to make
   /// room, and assistive technology names the card by it. Empty: no
   /// heading, the card as without a request.
-  TDialogText Heading;
+  TDialogText Heading{};
   /// Captions for some of the call's kinds, instead of the language's;
   /// results unchanged. A kind that is not in the call's set is ignored;
   /// of two for one kind the last counts. Such a caption that would not fit
   /// its button at its size is drawn smaller, as large as it fits whole.
-  std::vector<TButtonCaption> Captions;
+  std::vector<TButtonCaption> Captions{};
   /// The answer the dialog suggests: drawn in ColorSuggested, and with
   /// keyboard answers on it is focused first, so Enter presses it.
-  std::optional<TMsgDlgBtn> Suggested;
+  std::optional<TMsgDlgBtn> Suggested{};
   /// The answer that destroys something: drawn in ColorError (and not in
   /// the suggested colour, should it be both).
-  std::optional<TMsgDlgBtn> Destructive;
+  std::optional<TMsgDlgBtn> Destructive{};
 };
 
 /// Shows a message dialog in the active window and returns at once.

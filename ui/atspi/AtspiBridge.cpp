@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "ui/atspi/AtspiImpl.h"
+#include "ui/atspi/ColorScheme.h"
 #include "ui/atspi/MotionPreference.h"
 #include "ui/core/Application.h"
 #include "ui/core/PlatformServices.h"
@@ -77,6 +78,7 @@ bool NodeOfPath(const char* APath, std::uint32_t& ANode) {
 
 TAtspiBridge::TAtspiBridge() : FImpl(std::make_shared<TImpl>()) {
   InstallMotionPreference();
+  InstallColorScheme();
   std::string address = SessionBusAddress();
   if (address.empty()) return;  // no session bus: nothing at all happens
   // The first frame goes out before the loop runs queued work.
@@ -88,6 +90,7 @@ TAtspiBridge::TAtspiBridge() : FImpl(std::make_shared<TImpl>()) {
 
 TAtspiBridge::~TAtspiBridge() {
   FImpl->Stop();
+  RemoveColorScheme();
   RemoveMotionPreference();
 }
 
