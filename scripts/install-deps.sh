@@ -16,6 +16,7 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick x11-apps x11-utils
   binutils-mingw-w64-i686 valgrind procps
   dbus-daemon libglib2.0-bin at-spi2-core python3-pyatspi gsettings-desktop-schemas
+  dconf-gsettings-backend dconf-service
   doxygen dpkg-dev file zlib1g-dev
   # The Windows build: the cross compilers (32-bit x86, the shipped program;
   # 64-bit for the Windows tests where the kernel runs no 32-bit code), zlib

@@ -27,6 +27,9 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t));
 namespace ui::win32 {
 
 class TWin32FormHost;
+namespace {
+class TWin32ColorScheme;
+}  // namespace
 
 struct TWin32Platform::TImpl {
   explicit TImpl(TWin32Platform& AOwner) : Owner(AOwner) {}
