@@ -3,10 +3,12 @@
 // pixels at 1x and 2x), a right-to-left row, a heading, the suggested and
 // destructive colours, and the dark card.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "../DialogFixture.h"
+#include "tests/support/Wine.h"
 #include "ui/core/PlatformServices.h"
 #include "ui/core/Utf.h"
 #include "ui/paint/Painter.h"
@@ -102,9 +104,19 @@ TEST_F(LanguagePixels, EveryBuiltInLanguagesCaptionsFitTheirButtons) {
           // The engine lays it out inside its label, which lies inside the
           // button.
           const ui::TRectF label = caption->AbsoluteRect(), area = button->AbsoluteRect();
-          const ui::TSizeF size = measurer->MeasureText(caption->Text(), caption->ResolvedTextSettings(),
-                                                        label.Width());
-          EXPECT_LE(size.Width, label.Width());
+          const ui::TTextSettings settings = caption->ResolvedTextSettings();
+          const ui::TSizeF size = measurer->MeasureText(caption->Text(), settings, label.Width());
+          bool wordTooWide = false;  // at the smallest size: its lines may break it, Wine's do not
+          for (std::size_t start = 0; start <= caption->Text().size();) {
+            const std::size_t end = std::min(caption->Text().find(u' ', start), caption->Text().size());
+            wordTooWide |= measurer->MeasureText(std::u16string_view(caption->Text()).substr(start, end - start),
+                                                 settings, 0).Width > label.Width();
+            start = end + 1;
+          }
+          if (wordTooWide && testsupport::UnderWine())
+            std::printf("%s: not checked\n", testsupport::kNoWordBreaksUnderWine);
+          else
+            EXPECT_LE(size.Width, label.Width());
           EXPECT_LE(size.Height, label.Height());
           EXPECT_GE(label.Left, area.Left);
           EXPECT_LE(label.Right, area.Right);
@@ -116,8 +128,10 @@ TEST_F(LanguagePixels, EveryBuiltInLanguagesCaptionsFitTheirButtons) {
           const TInk ink = CaptionInk(bitmap, area);
           const float pixel = 1 / scale;
           EXPECT_GT(ink.Pixels, 0);
-          EXPECT_GE(ink.Left, label.Left - pixel);
-          EXPECT_LE(ink.Right, label.Right + pixel);
+          if (!(wordTooWide && testsupport::UnderWine())) {
+            EXPECT_GE(ink.Left, label.Left - pixel);
+            EXPECT_LE(ink.Right, label.Right + pixel);
+          }
           EXPECT_LE(ink.Bottom - ink.Top, size.Height + pixel);
         }
       }
