@@ -16,7 +16,9 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick x11-apps x11-utils
   binutils-mingw-w64-i686 valgrind procps
   dbus-daemon libglib2.0-bin at-spi2-core python3-pyatspi gsettings-desktop-schemas
-  dconf-gsettings-backend dconf-service
+  # GNOME's settings changed from another process in the colour-scheme
+  # test; glibc's locale sources, compiled for the system-language test.
+  dconf-gsettings-backend dconf-service locales
   doxygen dpkg-dev file zlib1g-dev
   # The Windows build: the cross compilers (32-bit x86, the shipped program;
   # 64-bit for the Windows tests where the kernel runs no 32-bit code), zlib
