@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "ui/cairo/CairoCanvas.h"
+#include "ui/cairo/MaskCache.h"
+#include "ui/cairo/ReducedPaths.h"
 #include "ui/cairo/RunImage.h"
 #include "ui/cairo/TextEngine.h"
 #include "ui/paint/PainterSupport.h"
