@@ -74,11 +74,13 @@ class TFloatAnimation;
 ///
 /// \par Assistive technology
 /// The card describes itself as a modal dialog (an alert for the warning,
-/// error and information types) named by its type ("Confirmação") and
-/// described by the message; the icon is an image named by the type, the
-/// message a label, each button a push button named by its caption whose
-/// "click" action presses it as a pointer click does. A screen reader
-/// hears the message when Show() puts the focus on it.
+/// error and information types) named by its type ("Confirmação", in the
+/// dialog's language) or by the request's heading, and described by the
+/// message; the icon is an image named by the type, the message a label,
+/// each button a push button named by its caption whose "click" action
+/// presses it as a pointer click does. The card tells the language it
+/// speaks as its accessible locale ("pt_BR", "en"). A screen reader hears the
+/// message when Show() puts the focus on it.
 ///
 /// \par Ownership
 /// The dialog's visual elements belong to the host window. The dialog
@@ -544,8 +546,11 @@ TDialogColors ThemeColors(TDialogTheme ATheme);
 struct TDialogOptions {
   /// Off (the default): the dialog handles no keys. On, for dialogs made
   /// from then on: a shown dialog takes the keyboard. The focus starts on
-  /// the rightmost button ("Sim", "OK"), drawn with a ring; Tab and
-  /// Shift+Tab move it among the buttons in their order on screen; Enter or
+  /// the request's suggested kind where there is one, else on the
+  /// rightmost button ("Sim", "OK"; the leftmost in a right-to-left
+  /// language), drawn with a ring; Tab and Shift+Tab move it among the
+  /// buttons in their order on screen (from the right in a right-to-left
+  /// language); Enter or
   /// Space presses the focused button, Escape the cancel-like one
   /// ("Cancelar", else "Não", else "Fechar", else "OK" when it is the only
   /// button) and nothing where there is none. A follow-up takes the
