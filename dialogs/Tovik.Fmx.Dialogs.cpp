@@ -946,9 +946,9 @@ void TovikMessageDlg(std::u8string_view mensagem, TMsgDlgType ADlgType, TMsgDlgB
                                 std::move(ACloseDialogProc));
 }
 
-void TovikMessageDlg(const TDialogText& mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
-                     const TDialogRequest& ARequest, TCloseDialogProc ACloseDialogProc) {
-  detail::TDialogRegistry::Open(mensagem.Text(), ADlgType, AButtons, &ARequest, std::move(ACloseDialogProc));
+void detail::MessageDlgWithRequest(const TDialogText& AMessage, TMsgDlgType AType, TMsgDlgButtons AButtons,
+                                   const TDialogRequest& ARequest, TCloseDialogProc AProc) {
+  detail::TDialogRegistry::Open(AMessage.Text(), AType, AButtons, &ARequest, std::move(AProc));
 }
 
 void ShutdownDialogs() { Registry().FreeAll(); }

@@ -670,11 +670,24 @@ void TovikMessageDlg(std::string_view mensagem, TMsgDlgType ADlgType, TMsgDlgBut
 /// The same with the message in UTF-8 (u8"" literals, std::u8string).
 void TovikMessageDlg(std::u8string_view mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
                      TCloseDialogProc ACloseDialogProc = {});
+namespace detail {
+void MessageDlgWithRequest(const TDialogText& AMessage, TMsgDlgType AType, TMsgDlgButtons AButtons,
+                           const TDialogRequest& ARequest, TCloseDialogProc AProc);
+}  // namespace detail
+
 /// The same with a request: a heading, captions of the call's own, the
 /// suggested and the destructive kind (TDialogRequest). The message is
 /// UTF-16 or UTF-8 (TDialogText).
+///
+/// A template only so that a call the four-argument forms took before,
+/// `TovikMessageDlg(u"...", type, buttons, {})`, still means an empty
+/// callable: where both fit equally, C++ prefers the non-template.
+template <class R = TDialogRequest>
+  requires std::is_same_v<R, TDialogRequest>
 void TovikMessageDlg(const TDialogText& mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
-                     const TDialogRequest& ARequest, TCloseDialogProc ACloseDialogProc = {});
+                     const R& ARequest, TCloseDialogProc ACloseDialogProc = {}) {
+  detail::MessageDlgWithRequest(mensagem, ADlgType, AButtons, ARequest, std::move(ACloseDialogProc));
+}
 
 /// Frees every dialog object still alive, each once, without touching their
 /// elements. Runs by itself at program end; a test may call it between

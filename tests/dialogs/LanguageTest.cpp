@@ -175,6 +175,17 @@ TEST_F(Looks, RightToLeftLanguagesMirrorTheButtonRow) {
   }
 }
 
+// Calls the four-argument forms took before still mean what they meant:
+// `{}` is an empty callable, whatever the message's type.
+TEST_F(Looks, AnEmptyBraceIsStillAnEmptyCallable) {
+  TovikMessageDlg(u"Antes", mtInformation, {mbOK}, {});
+  TovikMessageDlg("Antes", mtInformation, {mbOK}, {});
+  TovikMessageDlg(u8"Antes", mtInformation, {mbOK}, {});
+  TovikMessageDlg(std::u16string(u"Antes"), mtInformation, {mbOK}, nullptr);
+  EXPECT_EQ(LiveDialogCount(), 4u);
+  EXPECT_EQ(CurrentDialog()->Elements().LabelTitulo.Get(), nullptr);
+}
+
 TEST_F(Looks, ADialogOfTheDefaultsSaysItInPortugueseLeftToRight) {
   auto dialog = Open(u"?", mtConfirmation, {mbYes, mbNo});
   const TDialogElements e = dialog->Elements();
