@@ -2,10 +2,13 @@
 // The program's entry point is the one place that chooses the platform's
 // host: Win32 on Windows, SDL2 elsewhere.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string_view>
 
 #include "demo/FirstFrameProbe.h"
 #include "demo/View.Main.h"
+#include "dialogs/Tovik.Fmx.Dialogs.h"
 #include "ui/core/Application.h"
 #ifdef _WIN32
 #include "ui/win32/Win32Platform.h"
@@ -30,6 +33,25 @@ void ReportStartupFailure(const char* AMessage) {
 }
 #endif
 
+// The dialogs' options, to see them: LUMORA_LANGUAGE names a language
+// ("en", "pt-BR", "ar", or "system"), LUMORA_THEME a theme ("light",
+// "dark" or "desktop"). Unset, the dialogs are as ever; a value the program
+// does not know is reported and left out.
+void ApplyDialogLooks() {
+  using namespace Tovik::Fmx::Dialogs;
+  if (const char* tag = std::getenv("LUMORA_LANGUAGE"); tag && *tag) {
+    if (const auto language = LanguageOfTag(tag)) DialogOptions().Language = *language;
+    else std::fprintf(stderr, "DemoLumora: LUMORA_LANGUAGE=%s names no language of the dialogs\n", tag);
+  }
+  if (const char* theme = std::getenv("LUMORA_THEME"); theme && *theme) {
+    const std::string_view name = theme;
+    if (name == "light") DialogOptions().Theme = TDialogTheme::Light;
+    else if (name == "dark") DialogOptions().Theme = TDialogTheme::Dark;
+    else if (name == "desktop") DialogOptions().Theme = TDialogTheme::FollowDesktop;
+    else std::fprintf(stderr, "DemoLumora: LUMORA_THEME=%s is not light, dark or desktop\n", theme);
+  }
+}
+
 int RunDemo() {
   if (Demo::GProbe) Demo::GProbe->Started();
   try {
@@ -39,6 +61,7 @@ int RunDemo() {
     ui::atspi::TAtspiBridge accessibility;
 #endif
     if (Demo::GProbe) Demo::GProbe->Watch(platform.OnFramePresented);  // the measuring build
+    ApplyDialogLooks();
     ui::Application().Initialize();
     ui::Application().CreateForm(View::Main::Form1);
     ui::Application().Run();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Regenerates the documentation's pictures in docs/screenshots/, rendered headless
 # by the program's own code at 1x and 2x (no display needed): the main
-# window and one open dialog of each type, and the animations (APNG, 60
+# window and one open dialog of each type, an English dark dialog with a
+# heading and a destructive button and an Arabic one, and the animations (APNG, 60
 # frames per second) of a dialog opening and closing, of a confirmation
 # with its follow-up, and of the twelve-button row. About a minute on two
 # cores, most of it spent fitting the animations' overlays. Where the

@@ -1,8 +1,9 @@
 // Renders the documentation's pictures with the program's own code and no
 // window, at 1x and 2x: the main window and each scenario's dialog fully
-// open, then animated PNGs at 60 frames per second of a dialog opening and
-// closing, of a confirmation whose answer opens its follow-up on top, and
-// of a dialog with the whole row of twelve buttons.
+// open, an English dark dialog and an Arabic one as a program may choose
+// them, then animated PNGs at 60 frames per second of a dialog opening and
+// closing, of a confirmation whose answer opens its follow-up on top, and of
+// a dialog with the whole row of twelve buttons.
 // Usage: screenshots OUTPUT_DIR [--stills]   (--stills: no animations)
 #include <cmath>
 #include <cstdio>
@@ -65,6 +66,29 @@ bool Stills(ui::headless::THeadlessPlatform& APlatform, const std::string& ADir)
       APlatform.Advance(0.6);
     }
   }
+  // The options a program may choose (DialogOptions, a request per call):
+  // an English dark dialog with a heading and a destructive button, and an
+  // Arabic one, its row read from the right. Each is answered by its
+  // rightmost button, which closes it.
+  const TDialogOptions defaults = DialogOptions();
+  DialogOptions().Language = TDialogLanguage::English;
+  DialogOptions().Theme = TDialogTheme::Dark;
+  TovikMessageDlg("The 3 selected files will be deleted for good. This cannot be undone.", mtWarning,
+                  {mbYes, mbCancel},
+                  {.Heading = "Delete 3 files?", .Captions = {{mbYes, "Delete"}}, .Destructive = mbYes});
+  APlatform.Advance(0.5);
+  if (!SaveStill(ADir, "dialog-dark-english")) return false;
+  APlatform.Click(*Form1, kRightmostDialogButtonX, kDialogButtonY);
+  APlatform.Advance(0.6);
+  DialogOptions() = defaults;
+  DialogOptions().Language = TDialogLanguage::Arabic;
+  TovikMessageDlg(u8"هل تريد حفظ التغييرات قبل الإغلاق؟", mtConfirmation, {mbYes, mbNo, mbCancel},
+                  {.Heading = u8"حفظ التغييرات؟", .Suggested = mbYes});
+  APlatform.Advance(0.5);
+  if (!SaveStill(ADir, "dialog-arabic")) return false;
+  APlatform.Click(*Form1, kRightmostDialogButtonX, kDialogButtonY);
+  APlatform.Advance(0.6);
+  DialogOptions() = defaults;
   return true;
 }
 

@@ -502,5 +502,52 @@ TEST_F(Win32Loop, VirtualKeyboardServiceExistsOnlyOnATouchScreen) {
   EXPECT_EQ(offered, GetSystemMetrics(SM_MAXIMUMTOUCHES) > 0);
 }
 
+// FollowDesktop on Windows: "AppsUseLightTheme" in the user's registry
+// (the Wine prefix's, under Wine), read again after the WM_SETTINGCHANGE
+// Windows sends when it changes; each dialog takes the scheme as it is
+// made. The value is put back as it was.
+TEST_F(Win32Loop, DialogsFollowTheAppsColourSchemeInTheRegistry) {
+  using namespace Tovik::Fmx::Dialogs;
+  constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+  constexpr const wchar_t* kValue = L"AppsUseLightTheme";
+  DWORD saved = 0, size = sizeof saved;
+  const bool had = RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_DWORD, nullptr, &saved, &size) ==
+                   ERROR_SUCCESS;
+  auto settingChanged = [this] {
+    SendMessageW(Window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
+  };
+  auto set = [&](DWORD AValue) {
+    EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &AValue, sizeof AValue), ERROR_SUCCESS);
+    settingChanged();
+  };
+  auto scheme = TPlatformServices::Current().GetPlatformService<IColorSchemeService>();
+  ASSERT_NE(scheme, nullptr);
+  DialogOptions().Theme = TDialogTheme::FollowDesktop;
+  struct TRow {
+    DWORD Light;
+    TColorScheme Scheme;
+    TAlphaColor Card;
+  };
+  const TRow rows[] = {{0, TColorScheme::Dark, ThemeColors(TDialogTheme::Dark).Card},
+                       {1, TColorScheme::Light, 0xFFFFFFFF},
+                       {0, TColorScheme::Dark, ThemeColors(TDialogTheme::Dark).Card}};
+  for (const TRow& row : rows) {
+    set(row.Light);
+    EXPECT_EQ(scheme->ColorScheme(), row.Scheme) << row.Light;
+    TovikMessageDlg(u"Tema", mtInformation, {mbOK});
+    ASSERT_TRUE(CurrentDialog());
+    EXPECT_EQ(CurrentDialog()->Elements().RectMsg->Fill().Color, row.Card) << row.Light;
+  }
+  if (had) {
+    set(saved);
+  } else {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kValue);
+    settingChanged();
+    EXPECT_EQ(scheme->ColorScheme(), TColorScheme::NoPreference);
+  }
+  DialogOptions() = {};
+  ShutdownDialogs();
+}
+
 }  // namespace
 }  // namespace ui::win32

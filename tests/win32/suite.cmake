@@ -4,7 +4,7 @@ if(TARGET ui_win32)
   add_executable(win32_tests ${CMAKE_CURRENT_LIST_DIR}/Win32InputTest.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/Win32LoopTest.cpp)
   target_compile_definitions(win32_tests PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
-  target_link_libraries(win32_tests PRIVATE ui_win32 ui_paint tovik_dialogs user32 GTest::gtest GTest::gtest_main
+  target_link_libraries(win32_tests PRIVATE ui_win32 ui_paint tovik_dialogs user32 advapi32 GTest::gtest GTest::gtest_main
                                             lumora_warnings)
   lumora_add_gtest(win32_tests win32)
 endif()

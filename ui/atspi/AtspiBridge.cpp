@@ -11,6 +11,7 @@
 #include "ui/atspi/AtspiImpl.h"
 #include "ui/core/Application.h"
 #include "ui/core/PlatformServices.h"
+#include "ui/gio/ColorScheme.h"
 #include "ui/gio/MotionPreference.h"
 #include "ui/gio/SessionBus.h"
 
@@ -61,6 +62,7 @@ bool NodeOfPath(const char* APath, std::uint32_t& ANode) {
 
 TAtspiBridge::TAtspiBridge() : FImpl(std::make_shared<TImpl>()) {
   gio::InstallMotionPreference();
+  gio::InstallColorScheme();
   std::string address = gio::SessionBusAddress();
   if (address.empty()) return;  // no session bus: nothing at all happens
   // The first frame goes out before the loop runs queued work.
@@ -72,6 +74,7 @@ TAtspiBridge::TAtspiBridge() : FImpl(std::make_shared<TImpl>()) {
 
 TAtspiBridge::~TAtspiBridge() {
   FImpl->Stop();
+  gio::RemoveColorScheme();
   gio::RemoveMotionPreference();
 }
 

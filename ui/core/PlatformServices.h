@@ -2,6 +2,7 @@
 // type, and a platform may offer none of them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -58,6 +59,24 @@ class IMotionPreferenceService {
   // True when the user asked the desktop to reduce or turn off animations.
   // Read at the moment of the call; may be called on every dialog shown.
   virtual bool ReducedMotion() = 0;
+};
+
+/// The colour scheme the desktop asks applications for.
+enum class TColorScheme : std::uint8_t {
+  NoPreference,  ///< the desktop does not say (or asks for its default)
+  Light,
+  Dark,
+};
+
+/// The desktop's colour scheme: the freedesktop settings portal or GNOME's
+/// "color-scheme" setting on Linux, "AppsUseLightTheme" on Windows. A
+/// platform that cannot tell offers no such service.
+class IColorSchemeService {
+ public:
+  virtual ~IColorSchemeService() = default;
+  // The scheme as the desktop has it now, changes made while the program
+  // runs included. Cheap enough to call for every dialog shown.
+  virtual TColorScheme ColorScheme() = 0;
 };
 
 }  // namespace ui

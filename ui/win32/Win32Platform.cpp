@@ -27,6 +27,9 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t));
 namespace ui::win32 {
 
 class TWin32FormHost;
+namespace {
+class TWin32ColorScheme;
+}  // namespace
 
 struct TWin32Platform::TImpl {
   explicit TImpl(TWin32Platform& AOwner) : Owner(AOwner) {}
@@ -59,6 +62,7 @@ struct TWin32Platform::TImpl {
   HWND WakeWindow = nullptr;
   std::atomic<bool> WakePending{false};
   std::shared_ptr<IMotionPreferenceService> Motion;
+  std::shared_ptr<TWin32ColorScheme> Scheme;
   bool HasVirtualKeyboard = false;
   bool RoutedExceptions = false;
   // The first window shown takes the show state the program was started
@@ -237,6 +241,33 @@ class TWin32MotionPreference final : public IMotionPreferenceService {
     if (!SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animate, 0)) return false;
     return animate == FALSE;
   }
+};
+
+// The colour scheme the user chose for apps: "AppsUseLightTheme" under
+// the personalisation key (0 dark, 1 light; no value before Windows 10's
+// dark mode, and no preference then). Read once and again after each
+// WM_SETTINGCHANGE a window of the program hears (Windows sends one,
+// "ImmersiveColorSet", when the choice changes).
+class TWin32ColorScheme final : public IColorSchemeService {
+ public:
+  TColorScheme ColorScheme() override {
+    if (FStale) {
+      FStale = false;
+      DWORD value = 0;
+      DWORD size = sizeof value;
+      FScheme = RegGetValueW(HKEY_CURRENT_USER,
+                             L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                             L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size) == ERROR_SUCCESS
+                    ? (value == 0 ? TColorScheme::Dark : TColorScheme::Light)
+                    : TColorScheme::NoPreference;
+    }
+    return FScheme;
+  }
+  void SettingsChanged() { FStale = true; }
+
+ private:
+  bool FStale = true;
+  TColorScheme FScheme = TColorScheme::NoPreference;
 };
 
 LRESULT CALLBACK FormWindowProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam);
@@ -538,6 +569,8 @@ TWin32Platform::TWin32Platform() : FImpl(std::make_unique<TImpl>(*this)) {
 
   p.Motion = std::make_shared<TWin32MotionPreference>();
   TPlatformServices::Current().AddPlatformService<IMotionPreferenceService>(p.Motion);
+  p.Scheme = std::make_shared<TWin32ColorScheme>();
+  TPlatformServices::Current().AddPlatformService<IColorSchemeService>(p.Scheme);
   if (TWin32TouchKeyboard::Available()) {
     TPlatformServices::Current().AddPlatformService<IFMXVirtualKeyboardService>(
         std::make_shared<TWin32TouchKeyboard>());
@@ -575,6 +608,8 @@ TWin32Platform::~TWin32Platform() {
   auto& services = TPlatformServices::Current();
   if (services.GetPlatformService<IMotionPreferenceService>() == FImpl->Motion)
     services.RemovePlatformService<IMotionPreferenceService>();
+  if (services.GetPlatformService<IColorSchemeService>() == FImpl->Scheme)
+    services.RemovePlatformService<IColorSchemeService>();
   if (FImpl->RoutedExceptions) Application().OnException = nullptr;
   if (Application().Platform() == this) Application().SetPlatform(FImpl->Previous);
   // Work still queued is dropped with the loop that would have run it.
@@ -754,6 +789,9 @@ LRESULT TWin32Platform::TImpl::Dispatch(TWin32FormHost& AHost, HWND AWindow, UIN
         AHost.PointerLeft();
         AHost.Form().MouseLeave();
         return 0;
+      case WM_SETTINGCHANGE:
+        if (Scheme) Scheme->SettingsChanged();
+        break;
       case WM_ERASEBKGND:
         return 1;  // the next paint covers it
       case WM_PAINT:
