@@ -5,6 +5,7 @@
 // freely; ui/paint/Painter.cpp holds what needs none.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,6 +61,22 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
 enum class TPixelFormat : std::uint8_t { ARGB32, RGB24 };
 void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride, float AScale,
                TPixelFormat AFormat, const TRectF* AClip = nullptr);
+
+// Paints the form's children from AFirst on (its background too when AFirst
+// is 0, as TForm::PaintLayers) into caller-owned premultiplied ARGB32
+// pixels at AScale device pixels per unit: the device pixels AX0 <= x <
+// AX1, AY0 <= y < AY1 are cleared to transparent and painted, no other
+// pixel is touched. For a host that draws what lies beneath those children
+// itself (the overlay host: the program's own picture beneath, and a
+// translucent cover as one fill). Keeps no layer.
+void PaintFormLayers(TForm& AForm, std::size_t AFirst, void* APixels, int AWidth, int AHeight,
+                     int AStride, float AScale, int AX0, int AY0, int AX1, int AY1);
+
+// Whether AChild, one of the form's children, is shown, translucent and
+// covers the whole window, as a dialog's backdrop does: what lies beneath
+// it is then worth keeping (the layers below), and the overlay host hands
+// it out as one fill.
+bool CoversTranslucently(const TForm& AForm, const TElement* AChild);
 
 // What lies beneath a translucent element that covers the whole window (a
 // dialog's backdrop) is kept as a layer of pixels between frames, and a
