@@ -73,10 +73,16 @@ class Overlay : public ::testing::Test {
   void Ask(TCloseDialogProc AProc = {}) {
     TovikMessageDlg(u"Sair do jogo?", mtConfirmation, {mbYes, mbNo}, std::move(AProc));
   }
-  // A pixel of the frame as bytes R, G, B, A (premultiplied).
+  // A pixel of the window as the frame has it, bytes R, G, B, A
+  // (premultiplied): transparent outside the content.
+  static const std::uint8_t* At(const TOverlayFrame& AFrame, int AX, int AY) {
+    const TPixelRect& c = AFrame.Content;
+    if (!AFrame.Pixels || AX < c.X0 || AY < c.Y0 || AX >= c.X1 || AY >= c.Y1) return nullptr;
+    return AFrame.Pixels + static_cast<std::size_t>(AY - c.Y0) * AFrame.Stride + (AX - c.X0) * 4;
+  }
   static std::array<int, 4> Rgba(const TOverlayFrame& AFrame, int AX, int AY) {
-    if (!AFrame.Pixels) return {0, 0, 0, 0};
-    const std::uint8_t* p = AFrame.Pixels + static_cast<std::size_t>(AY) * AFrame.Stride + AX * 4;
+    const std::uint8_t* p = At(AFrame, AX, AY);
+    if (!p) return {0, 0, 0, 0};
     return {p[0], p[1], p[2], p[3]};
   }
 
@@ -351,11 +357,12 @@ TEST_F(OverlayAt2x, PixelsComeAtTheWindowsScaleInTheLayoutAskedFor) {
   const TOverlayFrame& f = O->Paint();
   EXPECT_EQ(f.Width, 1600);
   EXPECT_EQ(f.Height, 1200);
-  EXPECT_EQ(f.Stride, 1600 * 4);
   EXPECT_EQ(f.Layout, TPixelLayout::ARGB32);
   EXPECT_EQ(f.Content, (TPixelRect{520, 200, 1080, 1000}));
+  EXPECT_EQ(f.Stride, 560 * 4);
   auto word = [&f](int AX, int AY) {
-    return *reinterpret_cast<const std::uint32_t*>(f.Pixels + static_cast<std::size_t>(AY) * f.Stride + AX * 4);
+    const std::uint8_t* p = At(f, AX, AY);
+    return p ? *reinterpret_cast<const std::uint32_t*>(p) : 0u;
   };
   EXPECT_EQ(word(810, 860), 0xFF007BFFu) << "the blue \"Sim\"";
   EXPECT_EQ(word(560, 240), 0xFFFFFFFFu) << "the white card";

@@ -353,18 +353,22 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
   cairo_surface_flush(cairo_get_target(cr));
 }
 
-void PaintFormLayers(TForm& AForm, std::size_t AFirst, void* APixels, int AWidth, int AHeight,
-                     int AStride, float AScale, int AX0, int AY0, int AX1, int AY1) {
-  if (!APixels || AWidth <= 0 || AHeight <= 0 || !(AScale > 0)) return;
-  const int x0 = std::max(0, AX0), y0 = std::max(0, AY0);
-  const int x1 = std::min(AWidth, AX1), y1 = std::min(AHeight, AY1);
+void PaintFormLayers(TForm& AForm, std::size_t AFirst, void* APixels, int AStride,
+                     const TDeviceRect& AHeld, float AScale, const TDeviceRect& APaint) {
+  const int width = AHeld.X1 - AHeld.X0, height = AHeld.Y1 - AHeld.Y0;
+  if (!APixels || width <= 0 || height <= 0 || !(AScale > 0)) return;
+  const int x0 = std::max(AHeld.X0, APaint.X0), y0 = std::max(AHeld.Y0, APaint.Y0);
+  const int x1 = std::min(AHeld.X1, APaint.X1), y1 = std::min(AHeld.Y1, APaint.Y1);
   if (x1 <= x0 || y1 <= y0) return;
-  cairo_t* cr = Target().For(APixels, AWidth, AHeight, AStride, TPixelFormat::ARGB32);
+  cairo_t* cr = Target().For(APixels, width, height, AStride, TPixelFormat::ARGB32);
   if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
     Target().Release();
     return;
   }
   cairo_save(cr);
+  // The window's device pixels from here on; whole pixels, so that every
+  // edge and mask falls on the pixels it falls on in the whole window.
+  cairo_translate(cr, -AHeld.X0, -AHeld.Y0);
   cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
   cairo_clip(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);

@@ -97,14 +97,16 @@ void Shutdown() {
 
 namespace {
 
-// Draws with ADraw on the target's area, a lost device costing one more
-// try on a new target, then copies the area out into the caller's pixels.
-// The caller's pixels stay as they were when Direct2D or WIC refuse.
+// Draws with ADraw on a target of at least ATargetWidth x ATargetHeight,
+// a lost device costing one more try on a new target, then copies AArea
+// out into the caller's pixels, whose first pixel is (AOriginX, AOriginY)
+// of the target. They stay as they were when Direct2D or WIC refuse.
 template <class F>
-void PaintArea(const TPixelBox& AArea, int AWidth, int AHeight, void* APixels, int AStride, F&& ADraw) {
+void PaintArea(const TPixelBox& AArea, int ATargetWidth, int ATargetHeight, void* APixels, int AStride,
+               int AOriginX, int AOriginY, F&& ADraw) {
   try {
     for (int attempt = 0;; ++attempt) {
-      ID2D1RenderTarget* target = Target().For(AWidth, AHeight);
+      ID2D1RenderTarget* target = Target().For(ATargetWidth, ATargetHeight);
       target->BeginDraw();
       ADraw(target);
       const HRESULT result = target->EndDraw();
@@ -124,7 +126,7 @@ void PaintArea(const TPixelBox& AArea, int AWidth, int AHeight, void* APixels, i
     Check(lock->GetDataPointer(&size, &data), "IWICBitmapLock::GetDataPointer");
     auto* out = static_cast<std::uint8_t*>(APixels);
     for (int y = 0; y < rect.Height; ++y)
-      std::memcpy(out + static_cast<std::ptrdiff_t>(rect.Y + y) * AStride + rect.X * 4,
+      std::memcpy(out + static_cast<std::ptrdiff_t>(rect.Y - AOriginY + y) * AStride + (rect.X - AOriginX) * 4,
                   data + static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(rect.Width) * 4);
   } catch (const std::exception&) {
     // The next call starts afresh.
@@ -141,17 +143,21 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
   if (!APixels || AWidth <= 0 || AHeight <= 0 || !(AScale > 0)) return;
   const TPixelBox area = RepaintBox(AClip, AScale, AWidth, AHeight);
   if (area.IsEmpty()) return;
-  PaintArea(area, AWidth, AHeight, APixels, AStride, [&](ID2D1RenderTarget* ATarget) {
+  PaintArea(area, AWidth, AHeight, APixels, AStride, 0, 0, [&](ID2D1RenderTarget* ATarget) {
     PaintFormArea(ATarget, Target().Brush.Get(), AForm, AScale, area, &Target().Base);
   });
 }
 
-void PaintFormLayers(TForm& AForm, std::size_t AFirst, void* APixels, int AWidth, int AHeight,
-                     int AStride, float AScale, int AX0, int AY0, int AX1, int AY1) {
-  if (!APixels || AWidth <= 0 || AHeight <= 0 || !(AScale > 0)) return;
-  const TPixelBox area{std::max(0, AX0), std::max(0, AY0), std::min(AWidth, AX1), std::min(AHeight, AY1)};
+void PaintFormLayers(TForm& AForm, std::size_t AFirst, void* APixels, int AStride,
+                     const TDeviceRect& AHeld, float AScale, const TDeviceRect& APaint) {
+  if (!APixels || AHeld.X1 <= AHeld.X0 || AHeld.Y1 <= AHeld.Y0 || AHeld.X0 < 0 || AHeld.Y0 < 0 ||
+      !(AScale > 0))
+    return;
+  const TPixelBox area{std::max(AHeld.X0, APaint.X0), std::max(AHeld.Y0, APaint.Y0),
+                       std::min(AHeld.X1, APaint.X1), std::min(AHeld.Y1, APaint.Y1)};
   if (area.IsEmpty()) return;
-  PaintArea(area, AWidth, AHeight, APixels, AStride, [&](ID2D1RenderTarget* ATarget) {
+  // The target holds the window from its top-left corner to the area held.
+  PaintArea(area, AHeld.X1, AHeld.Y1, APixels, AStride, AHeld.X0, AHeld.Y0, [&](ID2D1RenderTarget* ATarget) {
     ATarget->SetTransform({1, 0, 0, 1, 0, 0});
     const D2D1_RECT_F clip{static_cast<float>(area.X0), static_cast<float>(area.Y0),
                            static_cast<float>(area.X1), static_cast<float>(area.Y1)};

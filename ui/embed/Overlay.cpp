@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -185,12 +184,6 @@ bool FindCover(TForm& AForm, TCover& ACover) {
   return false;
 }
 
-TPixelRect Union(const TPixelRect& A, const TPixelRect& B) {
-  if (A.IsEmpty()) return B;
-  if (B.IsEmpty()) return A;
-  return {std::min(A.X0, B.X0), std::min(A.Y0, B.Y0), std::max(A.X1, B.X1), std::max(A.Y1, B.Y1)};
-}
-
 TPixelRect Intersect(const TPixelRect& A, const TPixelRect& B) {
   const TPixelRect r{std::max(A.X0, B.X0), std::max(A.Y0, B.Y0), std::min(A.X1, B.X1),
                      std::min(A.Y1, B.Y1)};
@@ -202,7 +195,8 @@ int DevicePixels(float AUnits, float AScale) {
   return std::max(0, static_cast<int>(std::ceil(AUnits * AScale - 1e-3f)));
 }
 
-// Premultiplied 0xAARRGGBB words into bytes R, G, B, A, in place.
+// Premultiplied 0xAARRGGBB words into bytes R, G, B, A, in place; AStride
+// in pixels.
 void ToRgba(std::uint32_t* APixels, int AStride, const TPixelRect& ARect) {
   for (int y = ARect.Y0; y < ARect.Y1; ++y) {
     std::uint32_t* row = APixels + static_cast<std::size_t>(y) * AStride;
@@ -216,10 +210,6 @@ void ToRgba(std::uint32_t* APixels, int AStride, const TPixelRect& ARect) {
     }
   }
 }
-
-struct TFreePixels {
-  void operator()(std::uint32_t* APixels) const { std::free(APixels); }
-};
 
 }  // namespace
 
@@ -272,9 +262,10 @@ struct TOverlay::TImpl {
   TPointF Origin;
   TPointF Pointer;
   bool PointerKnown = false;
-  // The window's pixels (calloc: untouched pages cost nothing), and what
-  // they hold.
-  std::unique_ptr<std::uint32_t, TFreePixels> Pixels;
+  // The pixels of the content, and what they hold. Their memory stays
+  // from one dialog to the next (a fresh block's pages cost a fault each on
+  // first touch), unless it held much more than a card.
+  std::vector<std::uint32_t> Pixels;
   int Width = 0;
   int Height = 0;
   std::size_t Painted = 0;        // the first child the pixels hold
@@ -298,13 +289,13 @@ const TOverlayFrame& TOverlay::TImpl::Paint() {
     return f;
   }
   TForm& form = *Form;
-  // 1. The window's device pixels: another size, and nothing held counts.
+  // 1. The window's device pixels: at another size, nothing held counts.
   const int width = DevicePixels(form.ClientWidth(), Scale);
   const int height = DevicePixels(form.ClientHeight(), Scale);
   if (width != Width || height != Height) {
     Width = width;
     Height = height;
-    Pixels.reset();
+    Content = {};
   }
   if (!form.NeedsPaint() && !AllChanged) return f;
 
@@ -318,45 +309,43 @@ const TOverlayFrame& TOverlay::TImpl::Paint() {
   for (std::size_t i = first; i < children.size(); ++i)
     if (TControl* c = children[i]->AsControl()) units = units.Union(ContentBounds(*c));
   if (first == 0 && (form.PaintedFill() >> 24) != 0) units = form.LocalRect();
-  TPixelRect content;
-  if (!units.IsEmpty())
-    content = Intersect({static_cast<int>(std::floor(units.Left * Scale)),
-                         static_cast<int>(std::floor(units.Top * Scale)),
-                         static_cast<int>(std::ceil(units.Right * Scale)),
-                         static_cast<int>(std::ceil(units.Bottom * Scale))},
-                        {0, 0, Width, Height});
+  const TPixelRect window{0, 0, Width, Height};
+  auto device = [this, &window](const TRectF& AUnits) {
+    if (AUnits.IsEmpty()) return TPixelRect{};
+    return Intersect({static_cast<int>(std::floor(AUnits.Left * Scale)),
+                      static_cast<int>(std::floor(AUnits.Top * Scale)),
+                      static_cast<int>(std::ceil(AUnits.Right * Scale)),
+                      static_cast<int>(std::ceil(AUnits.Bottom * Scale))},
+                     window);
+  };
+  const TPixelRect content = device(units);
 
-  // 3. What to paint: what changed, where content is or was. The cover's
-  //    own changes (its opacity) need no pixels; a new arrangement (the
-  //    cover found at another place) repaints everything held.
-  const TRectF dirty = form.TakeDirtyRect();
-  const TPixelRect held = Union(Content, content);
+  // 3. What to paint: what changed within the content; all of it when the
+  //    content is held anew (it moved or grew, or the cover is another).
+  //    The cover's own changes (its opacity) need no pixels.
+  const TPixelRect dirty = device(form.TakeDirtyRect());
   TPixelRect repaint;
-  if (first != Painted) {
-    repaint = held;
-  } else if (!dirty.IsEmpty()) {
-    repaint = Intersect(held, {static_cast<int>(std::floor(dirty.Left * Scale)),
-                               static_cast<int>(std::floor(dirty.Top * Scale)),
-                               static_cast<int>(std::ceil(dirty.Right * Scale)),
-                               static_cast<int>(std::ceil(dirty.Bottom * Scale))});
+  if (!content.IsEmpty() && (content != Content || first != Painted)) {
+    Pixels.resize(static_cast<std::size_t>(content.Width()) * static_cast<std::size_t>(content.Height()));
+    repaint = content;
+  } else {
+    repaint = Intersect(content, dirty);
   }
-  if (!Pixels && !content.IsEmpty()) {
-    Pixels.reset(static_cast<std::uint32_t*>(
-        std::calloc(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), 4)));
-    repaint = content;  // a fresh image is transparent everywhere else
-  }
-  if (!repaint.IsEmpty() && Pixels) {
+  if (!repaint.IsEmpty()) {
     Platform.FontsNeeded();
-    ui::paint::PaintFormLayers(form, first, Pixels.get(), Width, Height, Width * 4, Scale,
-                               repaint.X0, repaint.Y0, repaint.X1, repaint.Y1);
-    if (Layout == TPixelLayout::RGBA) ToRgba(Pixels.get(), Width, repaint);
+    ui::paint::PaintFormLayers(form, first, Pixels.data(), content.Width() * 4,
+                               {content.X0, content.Y0, content.X1, content.Y1}, Scale,
+                               {repaint.X0, repaint.Y0, repaint.X1, repaint.Y1});
+    if (Layout == TPixelLayout::RGBA)
+      ToRgba(Pixels.data(), content.Width(),
+             {repaint.X0 - content.X0, repaint.Y0 - content.Y0, repaint.X1 - content.X0,
+              repaint.Y1 - content.Y0});
     ++Stats.Paints;
     Stats.PixelsPainted += static_cast<std::uint64_t>(repaint.Width()) * repaint.Height();
   }
   Painted = first;
-  // 4. Only what is drawn (the content) needs handing out: what lies
-  //    outside it is never drawn, and content that grows there is painted.
-  f.Changed = Intersect(AllChanged ? content : repaint, content);
+  // 4. Handed out: what was painted, or all of it when the program asked.
+  f.Changed = AllChanged ? content : repaint;
   AllChanged = false;
   Content = content;
   Stats.PixelsChanged += static_cast<std::uint64_t>(f.Changed.Width()) * f.Changed.Height();
@@ -365,12 +354,18 @@ const TOverlayFrame& TOverlay::TImpl::Paint() {
   f.Height = Height;
   f.CoverColor = covered ? cover.Color : TAlphaColors::Black;
   f.CoverOpacity = covered ? cover.Opacity : 0;
-  f.Stride = Width * 4;
   f.Layout = Layout;
   f.Content = content;
-  // 5. Nothing left to draw and nothing moving: the memory goes back.
-  if (content.IsEmpty() && !AnimationTimer().HasRunning()) Pixels.reset();
-  f.Pixels = Pixels ? reinterpret_cast<const std::uint8_t*>(Pixels.get()) : nullptr;
+  f.Stride = content.Width() * 4;
+  f.Pixels = content.IsEmpty() ? nullptr : reinterpret_cast<const std::uint8_t*>(Pixels.data());
+  // 5. Nothing left to draw and nothing moving: memory that held more than
+  //    a card at 2x (a whole window, while a follow-up crossed a dialog)
+  //    goes back.
+  constexpr std::size_t kKept = 1u << 20;
+  if (content.IsEmpty() && !AnimationTimer().HasRunning() && Pixels.capacity() > kKept) {
+    Pixels.clear();
+    Pixels.shrink_to_fit();
+  }
   return f;
 }
 

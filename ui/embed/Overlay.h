@@ -14,8 +14,9 @@
 //     overlay.Frame();                        // time in, queued work
 //     ...the program draws its picture...
 //     const ui::embed::TOverlayFrame& f = overlay.Paint();
-//     ...fill the window with f.CoverColor at f.CoverOpacity, upload
-//        f.Changed of f.Pixels, draw f.Content of them over it...
+//     ...fill the window with f.CoverColor at f.CoverOpacity, then blend
+//        f.Pixels (f.Content's pixels; f.Changed of them are new) over
+//        it at f.Content...
 //   }
 //
 // Adapters do the drawing and the input for SDL2 (ui/embed/sdl) and OpenGL
@@ -74,17 +75,20 @@ struct TOverlayFrame {
   /// opacity, blended over the program's picture. No cover while 0.
   TAlphaColor CoverColor = TAlphaColors::Black;
   float CoverOpacity = 0;
-  /// Premultiplied pixels of the whole window, Stride bytes a row, in the
-  /// layout the overlay was made with; blended over the cover. Null while
-  /// there are none.
+  /// Where the overlay draws anything over the cover, in the window's
+  /// device pixels; everything outside is transparent.
+  TPixelRect Content;
+  /// Premultiplied pixels of Content (Content.Width() x Content.Height(),
+  /// Stride bytes a row, the first one Content's top-left corner), in the
+  /// layout the overlay was made with; blended over the cover at
+  /// Content's place. Null while Content is empty.
   const std::uint8_t* Pixels = nullptr;
   int Stride = 0;
   TPixelLayout Layout = TPixelLayout::RGBA;
-  /// Where the pixels hold anything: everything outside is transparent and
-  /// need not be drawn.
-  TPixelRect Content;
-  /// What changed since the last frame handed out: to upload, when the
-  /// program keeps the pixels in a texture of the window's size.
+  /// What changed since the last frame handed out, within Content (in the
+  /// window's device pixels): what to upload when the program keeps
+  /// Content's pixels in a texture. All of Content whenever Content moved
+  /// or changed its size.
   TPixelRect Changed;
 
   /// Nothing to draw: no cover and no pixels.

@@ -62,15 +62,22 @@ enum class TPixelFormat : std::uint8_t { ARGB32, RGB24 };
 void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride, float AScale,
                TPixelFormat AFormat, const TRectF* AClip = nullptr);
 
+/// Device pixels X0 <= x < X1, Y0 <= y < Y1 of a window.
+struct TDeviceRect {
+  int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+};
+
 // Paints the form's children from AFirst on (its background too when AFirst
-// is 0, as TForm::PaintLayers) into caller-owned premultiplied ARGB32
-// pixels at AScale device pixels per unit: the device pixels AX0 <= x <
-// AX1, AY0 <= y < AY1 are cleared to transparent and painted, no other
-// pixel is touched. For a host that draws what lies beneath those children
-// itself (the overlay host: the program's own picture beneath, and a
-// translucent cover as one fill). Keeps no layer.
-void PaintFormLayers(TForm& AForm, std::size_t AFirst, void* APixels, int AWidth, int AHeight,
-                     int AStride, float AScale, int AX0, int AY0, int AX1, int AY1);
+// is 0, as TForm::PaintLayers) at AScale device pixels per unit into
+// caller-owned premultiplied ARGB32 pixels that hold the window's device
+// pixels AHeld, AStride bytes a row, the first one AHeld's top-left: those
+// of APaint (within AHeld) are cleared to transparent and painted, no
+// other pixel is touched. For a host that draws what lies beneath those
+// children itself (the overlay host: the program's own picture beneath,
+// and a translucent cover as one fill) and keeps only the part of the
+// window that holds anything. Keeps no layer.
+void PaintFormLayers(TForm& AForm, std::size_t AFirst, void* APixels, int AStride,
+                     const TDeviceRect& AHeld, float AScale, const TDeviceRect& APaint);
 
 // Whether AChild, one of the form's children, is shown, translucent and
 // covers the whole window, as a dialog's backdrop does: what lies beneath

@@ -147,16 +147,18 @@ GLuint TGlOverlay::TImpl::Compile(GLenum AKind, const char* ASource) {
 
 void TGlOverlay::TImpl::Upload(const TOverlayFrame& AFrame, const TPixelRect& ARect) {
   if (ARect.IsEmpty()) return;
-  const std::uint8_t* first = AFrame.Pixels + static_cast<std::size_t>(ARect.Y0) * AFrame.Stride +
-                              static_cast<std::size_t>(ARect.X0) * 4;
+  // The texture holds the content, from its top-left corner.
+  const int left = ARect.X0 - AFrame.Content.X0, top = ARect.Y0 - AFrame.Content.Y0;
+  const std::uint8_t* first =
+      AFrame.Pixels + static_cast<std::size_t>(top) * AFrame.Stride + static_cast<std::size_t>(left) * 4;
   const std::size_t rowBytes = static_cast<std::size_t>(ARect.Width()) * 4;
   Gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  // Desktop GL reads the rectangle straight out of the window's pixels;
+  // Desktop GL reads the rectangle straight out of the content's pixels;
   // ES 2 has no row length, and words 0xAARRGGBB need their bytes turned:
   // then the rectangle is copied out first.
   if (!Es && AFrame.Layout == TPixelLayout::RGBA) {
     Gl.PixelStorei(GL_UNPACK_ROW_LENGTH, AFrame.Stride / 4);
-    Gl.TexSubImage2D(GL_TEXTURE_2D, 0, ARect.X0, ARect.Y0, ARect.Width(), ARect.Height(), GL_RGBA,
+    Gl.TexSubImage2D(GL_TEXTURE_2D, 0, left, top, ARect.Width(), ARect.Height(), GL_RGBA,
                      GL_UNSIGNED_BYTE, first);
     Gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     return;
@@ -178,7 +180,7 @@ void TGlOverlay::TImpl::Upload(const TOverlayFrame& AFrame, const TPixelRect& AR
       to[x * 4 + 3] = static_cast<std::uint8_t>(p >> 24);
     }
   }
-  Gl.TexSubImage2D(GL_TEXTURE_2D, 0, ARect.X0, ARect.Y0, ARect.Width(), ARect.Height(), GL_RGBA,
+  Gl.TexSubImage2D(GL_TEXTURE_2D, 0, left, top, ARect.Width(), ARect.Height(), GL_RGBA,
                    GL_UNSIGNED_BYTE, Staging.data());
 }
 
@@ -283,40 +285,37 @@ void TGlOverlay::TImpl::Draw(const TOverlayFrame& AFrame) {
   g.UseProgram(Program);
   g.Uniform1i(PixelsAt, 0);
 
-  // 1. The texture: made again for a window of another size, when all of
-  //    the content goes up; otherwise what changed.
-  const bool pixels = !AFrame.Content.IsEmpty() && AFrame.Pixels;
+  // 1. The texture of the content's size, made again when that changes:
+  //    then all of it goes up, otherwise what changed.
+  const TPixelRect& c = AFrame.Content;
+  const bool pixels = !c.IsEmpty() && AFrame.Pixels;
   if (pixels) {
     bool fresh = false;
-    if (!Texture || TextureWidth != AFrame.Width || TextureHeight != AFrame.Height) {
+    if (!Texture || TextureWidth != c.Width() || TextureHeight != c.Height()) {
       if (!Texture) g.GenTextures(1, &Texture);
       g.BindTexture(GL_TEXTURE_2D, Texture);
       g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
       g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      g.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, AFrame.Width, AFrame.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   nullptr);
-      TextureWidth = AFrame.Width;
-      TextureHeight = AFrame.Height;
+      g.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, c.Width(), c.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      TextureWidth = c.Width();
+      TextureHeight = c.Height();
       fresh = true;
     }
     g.BindTexture(GL_TEXTURE_2D, Texture);
-    Upload(AFrame, fresh ? AFrame.Content : AFrame.Changed);
+    Upload(AFrame, fresh ? c : AFrame.Changed);
   }
 
-  // 2. Two quads: the whole window in the cover's colour, the content from
-  //    the texture. Pixel rows count from the top, as the texture's.
+  // 2. Two quads: the whole window in the cover's colour, the texture at
+  //    the content's place. Pixel rows count from the top, as the
+  //    texture's own rows.
   const float w = static_cast<float>(AFrame.Width), h = static_cast<float>(AFrame.Height);
-  const TPixelRect& c = AFrame.Content;
-  const float x0 = static_cast<float>(c.X0), y0 = static_cast<float>(c.Y0);
-  const float x1 = static_cast<float>(c.X1), y1 = static_cast<float>(c.Y1);
+  const float x0 = static_cast<float>(c.X0) / w * 2 - 1, y0 = 1 - static_cast<float>(c.Y0) / h * 2;
+  const float x1 = static_cast<float>(c.X1) / w * 2 - 1, y1 = 1 - static_cast<float>(c.Y1) / h * 2;
   const GLfloat quads[] = {
-      -1, 1,  0, 0, 1, 1,  0, 0, -1, -1, 0, 0, 1, -1, 0, 0,
-      x0 / w * 2 - 1, 1 - y0 / h * 2, x0 / w, y0 / h,
-      x1 / w * 2 - 1, 1 - y0 / h * 2, x1 / w, y0 / h,
-      x0 / w * 2 - 1, 1 - y1 / h * 2, x0 / w, y1 / h,
-      x1 / w * 2 - 1, 1 - y1 / h * 2, x1 / w, y1 / h,
+      -1, 1, 0, 0, 1, 1, 0, 0, -1, -1, 0, 0, 1, -1, 0, 0,  // the cover
+      x0, y0, 0, 0, x1, y0, 1, 0, x0, y1, 0, 1, x1, y1, 1, 1,  // the content
   };
   g.BindBuffer(GL_ARRAY_BUFFER, Buffer);
   g.BufferData(GL_ARRAY_BUFFER, sizeof(quads), quads, GL_STREAM_DRAW);

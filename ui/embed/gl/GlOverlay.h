@@ -1,8 +1,7 @@
 // The overlay drawn with OpenGL in the program's own context: GL 2.1 or
 // OpenGL ES 2 calls only. The backdrop is one translucent quad; the rest
-// comes from one texture of the window's size, updated with
-// glTexSubImage2D only where it changed, of which only the part holding
-// anything is drawn. No GL header or library is needed to build against
+// (the card) comes from one texture of its size, updated with
+// glTexSubImage2D only where it changed. No GL header or library is needed to build against
 // this: the functions are looked up through the loader the program gives
 // (SDL_GL_GetProcAddress, glfwGetProcAddress, eglGetProcAddress...).
 //

@@ -83,7 +83,7 @@ struct TSdlOverlay::TImpl {
   Uint32 WakeEvent = 0;
   TOverlay Overlay;
   std::string Title;
-  // The window's pixels as one texture, and how it blends: premultiplied
+  // The content's pixels as one texture, and how it blends: premultiplied
   // where the renderer can (a blend mode of its own), else straight alpha,
   // made from the overlay's pixels as they are uploaded.
   SDL_Texture* Texture = nullptr;
@@ -112,9 +112,11 @@ void TSdlOverlay::TImpl::FollowWindow() {
 
 void TSdlOverlay::TImpl::Upload(const TOverlayFrame& AFrame, const TPixelRect& ARect) {
   if (ARect.IsEmpty()) return;
-  const SDL_Rect to{ARect.X0, ARect.Y0, ARect.Width(), ARect.Height()};
-  const std::uint8_t* from = AFrame.Pixels + static_cast<std::size_t>(ARect.Y0) * AFrame.Stride +
-                             static_cast<std::size_t>(ARect.X0) * 4;
+  // The texture holds the content, from its top-left corner.
+  const int left = ARect.X0 - AFrame.Content.X0, top = ARect.Y0 - AFrame.Content.Y0;
+  const SDL_Rect to{left, top, ARect.Width(), ARect.Height()};
+  const std::uint8_t* from =
+      AFrame.Pixels + static_cast<std::size_t>(top) * AFrame.Stride + static_cast<std::size_t>(left) * 4;
   if (!Straight) {
     SDL_UpdateTexture(Texture, &to, from, AFrame.Stride);
     return;
@@ -150,16 +152,17 @@ void TSdlOverlay::TImpl::Draw(const TOverlayFrame& AFrame) {
     SDL_RenderFillRect(Renderer, nullptr);
   }
   if (AFrame.Content.IsEmpty() || !AFrame.Pixels) return;
-  // 2. The texture, made again for a window of another size: then all of
-  //    the content goes up, otherwise what changed.
+  // 2. The texture of the content's size, made again when that changes:
+  //    then all of it goes up, otherwise what changed.
+  const TPixelRect& c = AFrame.Content;
   bool fresh = false;
-  if (!Texture || TextureWidth != AFrame.Width || TextureHeight != AFrame.Height) {
+  if (!Texture || TextureWidth != c.Width() || TextureHeight != c.Height()) {
     if (Texture) SDL_DestroyTexture(Texture);
     Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                AFrame.Width, AFrame.Height);
+                                c.Width(), c.Height());
     if (!Texture) return;
-    TextureWidth = AFrame.Width;
-    TextureHeight = AFrame.Height;
+    TextureWidth = c.Width();
+    TextureHeight = c.Height();
     const SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
         SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
         SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
@@ -167,10 +170,10 @@ void TSdlOverlay::TImpl::Draw(const TOverlayFrame& AFrame) {
     if (Straight) SDL_SetTextureBlendMode(Texture, SDL_BLENDMODE_BLEND);
     fresh = true;
   }
-  Upload(AFrame, fresh ? AFrame.Content : AFrame.Changed);
-  // 3. Only the content is drawn: the rest of the texture is transparent.
-  const SDL_Rect content{AFrame.Content.X0, AFrame.Content.Y0, AFrame.Content.Width(), AFrame.Content.Height()};
-  SDL_RenderCopy(Renderer, Texture, &content, &content);
+  Upload(AFrame, fresh ? c : AFrame.Changed);
+  // 3. Drawn at the content's place.
+  const SDL_Rect at{c.X0, c.Y0, c.Width(), c.Height()};
+  SDL_RenderCopy(Renderer, Texture, nullptr, &at);
 }
 
 TSdlOverlay::TSdlOverlay(SDL_Window* AWindow, SDL_Renderer* ARenderer)

@@ -1,7 +1,7 @@
 // The overlay over an SDL2 window: SDL's events in, SDL's clock for time,
 // and, given the program's SDL_Renderer, the drawing: the backdrop as one
-// translucent SDL_RenderFillRect, the rest from one texture updated only
-// where it changed. A program that draws with OpenGL instead gives no
+// translucent SDL_RenderFillRect, the rest (the card) from one texture of
+// its size, updated only where it changed. A program that draws with OpenGL instead gives no
 // renderer and draws with ui/embed/gl.
 //
 //   ui::embed::sdl::TSdlOverlay overlay(window, renderer);
