@@ -159,9 +159,16 @@ overlay_failed() {
   exit 1
 }
 CARD="" SIM="" CORNER="" BAR="" BAR_RGB=""
+# These programs start SDL themselves, and SDL then leaves at exit two
+# blocks of a library it has unloaded, whose allocation no stack can name
+# (a ten-line SDL program with a renderer does the same): in a sanitized
+# build their leak check is off. The overlay's own memory is leak-checked
+# by its headless tests (tests/embed); everything else is checked here too.
+overlay_asan="${ASAN_OPTIONS:-}"
+[ -n "$flags" ] && overlay_asan="${overlay_asan:+$overlay_asan:}detect_leaks=0"
 for name in sdl-overlay gl-overlay; do
   out="$work/$name.out"
-  start "$work/build/$name/$name" "$name" "$out"
+  ASAN_OPTIONS="$overlay_asan" start "$work/build/$name/$name" "$name" "$out"
   wait_for game_drawn || overlay_failed "the game was never drawn"
   xdotool key --window "$wid" space
   wait_for card_shown || overlay_failed "no dialog after the space bar"
@@ -183,4 +190,4 @@ for name in sdl-overlay gl-overlay; do
   echo "-- $name: asked over its moving game, answered Não, asked again, answered Sim and ended with 0"
 done
 
-bash "$root/tests/examples/overlay-atspi-test.sh" "$work/build/sdl-overlay/sdl-overlay"
+ASAN_OPTIONS="$overlay_asan" bash "$root/tests/examples/overlay-atspi-test.sh" "$work/build/sdl-overlay/sdl-overlay"

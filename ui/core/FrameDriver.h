@@ -84,7 +84,7 @@ class TFrameDriver {
     std::function<double()> RefreshPeriod;
     // The host's IPlatform::WakeUp.
     std::function<void()> WakeUp;
-    // A frame reached the screen, at the given time (for probes).
+    // A frame reached the screen (for probes that measure pacing).
     std::function<void()> Presented;
   };
 
