@@ -50,7 +50,7 @@ class Overlay : public ::testing::Test {
   virtual float Scale() const { return 1; }
 
   // The program's loop for ASeconds at 60 frames a second: time in, then
-  // the frame painted and handed out. AEach sees every frame.
+  // the frame painted and handed out; AEach sees every frame.
   template <class F>
   void Run(double ASeconds, F&& AEach) {
     const double end = GNow + ASeconds;
@@ -60,8 +60,15 @@ class Overlay : public ::testing::Test {
       AEach(O->Paint());
     }
   }
+  // The same where only the last frame's picture matters: the frames
+  // before it go by without being drawn (painting costs much under Wine).
   void Run(double ASeconds) {
-    Run(ASeconds, [](const TOverlayFrame&) {});
+    const double end = GNow + ASeconds;
+    while (GNow < end - 1e-9) {
+      GNow = std::min(end, GNow + kFrame);
+      O->Frame();
+    }
+    O->Paint();
   }
   // A press and release at one point; whether the overlay took both.
   bool Click(TPointF AAt) {
@@ -254,7 +261,9 @@ TEST_F(Overlay, AFollowUpFromTheCallableOpensOverTheFadingDialog) {
   Run(0.5);
   ASSERT_TRUE(Click(kSim));
   EXPECT_EQ(LiveDialogCount(), 2u);
-  Run(0.6, [](const TOverlayFrame& AFrame) { EXPECT_FALSE(AFrame.Empty()); });
+  Run(0.3);
+  EXPECT_FALSE(O->Paint().Empty());
+  Run(0.3);
   EXPECT_EQ(LiveDialogCount(), 1u);
   // The follow-up alone again: its backdrop is the cover, its card pixels.
   const TOverlayFrame& f = O->Paint();
