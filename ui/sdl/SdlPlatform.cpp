@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "ui/core/Animation.h"
 #include "ui/core/FrameDriver.h"
 #include "ui/core/PlatformServices.h"
 #include "ui/paint/Painter.h"
