@@ -1,6 +1,6 @@
-// The few OpenGL declarations the adapter uses, written from the OpenGL 2.1
-// and OpenGL ES 2.0 specifications: the types, the enumerant values, and a
-// table of the functions, looked up at run time.
+// The few OpenGL declarations the adapter uses, written from Khronos's
+// public OpenGL 2.1 and OpenGL ES 2.0 documentation: the types, the
+// enumerant values, and a table of the functions, looked up at run time.
 #pragma once
 
 #include <cstddef>
