@@ -4,17 +4,9 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "ui/core/PlatformServices.h"
 #include "ui/core/Utf.h"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
 
 namespace Tovik::Fmx::Dialogs {
 
@@ -110,27 +102,14 @@ const TLanguageTable& Table(TDialogLanguage ALanguage) {
 }
 
 std::string SystemLanguageTag() {
-#ifdef _WIN32
-  // The user's display language, as the shell shows it ("ar-SA").
-  const LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
-  auto part = [locale](LCTYPE AType) {
-    wchar_t text[16] = {};
-    std::string out;
-    if (GetLocaleInfoW(locale, AType, text, 16) > 0)
-      for (const wchar_t* c = text; *c; ++c) out += static_cast<char>(*c & 0x7F);
-    return out;
-  };
-  std::string tag = part(LOCALE_SISO639LANGNAME);
-  if (const std::string region = part(LOCALE_SISO3166CTRYNAME); !tag.empty() && !region.empty())
-    tag += "-" + region;
-  return tag;
-#else
-  // The messages' locale, as the C library finds it (LANGUAGE is gettext's
-  // list of fallbacks, not the language asked for).
+  // The platform's word first (Windows' display language), then the
+  // messages' locale as the C library finds it (LANGUAGE is gettext's list
+  // of fallbacks, not the language asked for).
+  if (auto service = ui::TPlatformServices::Current().GetPlatformService<ui::IUserLanguageService>())
+    if (std::string tag = service->UserLanguageTag(); !tag.empty()) return tag;
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
     if (const char* value = std::getenv(variable); value && *value) return value;
   return {};
-#endif
 }
 
 }  // namespace detail

@@ -25,9 +25,10 @@ struct TLanguageTable {
 // The table of a built-in language; FollowSystem is resolved by the caller.
 const TLanguageTable& Table(TDialogLanguage ALanguage);
 
-// The user's language as the system gives it: on Linux the first of
-// LC_ALL, LC_MESSAGES and LANG that is set and not empty; on Windows the
-// user's display language ("ar-SA"). Empty when none says.
+// The user's language as the system gives it: the platform's
+// IUserLanguageService where it offers one (the Windows host: the user's
+// display language, "ar-SA"), else the first of LC_ALL, LC_MESSAGES and
+// LANG that is set and not empty. Empty when none says.
 std::string SystemLanguageTag();
 
 // What a dialog says, resolved from the options as the dialog is made.

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -547,6 +549,20 @@ TEST_F(Win32Loop, DialogsFollowTheAppsColourSchemeInTheRegistry) {
   }
   DialogOptions() = {};
   ShutdownDialogs();
+}
+
+// FollowSystem on Windows: the language is the user's display language as
+// the system gives it, not the C library's locale variables, which are
+// emptied here (the test command starts Wine in a Japanese locale and
+// names the language it expects).
+TEST_F(Win32Loop, FollowSystemTakesTheDisplayLanguage) {
+  using namespace Tovik::Fmx::Dialogs;
+  const char* expected = std::getenv("LUMORA_EXPECT_SYSTEM_LANGUAGE");
+  if (!expected) GTEST_SKIP() << "LUMORA_EXPECT_SYSTEM_LANGUAGE names no language";
+  const std::optional<TDialogLanguage> language = LanguageOfTag(expected);
+  ASSERT_TRUE(language.has_value()) << expected;
+  for (const char* emptied : {"LC_ALL=", "LC_MESSAGES=", "LANG="}) _putenv(emptied);
+  EXPECT_EQ(BuiltInTexts(TDialogLanguage::FollowSystem).Tag, BuiltInTexts(*language).Tag);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <typeindex>
 #include <unordered_map>
 
@@ -77,6 +78,17 @@ class IColorSchemeService {
   // The scheme as the desktop has it now, changes made while the program
   // runs included. Cheap enough to call for every dialog shown.
   virtual TColorScheme ColorScheme() = 0;
+};
+
+/// The language the user reads the desktop in, where the platform knows it
+/// better than the C library's locale variables (LC_ALL, LC_MESSAGES,
+/// LANG) say: Windows' display language. Texts that follow the system ask
+/// this service first and those variables where there is none.
+class IUserLanguageService {
+ public:
+  virtual ~IUserLanguageService() = default;
+  // A language tag such as "ar-SA"; empty when the system does not say.
+  virtual std::string UserLanguageTag() = 0;
 };
 
 }  // namespace ui

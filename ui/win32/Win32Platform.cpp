@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <mmsystem.h>
-#include <shellapi.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "ui/direct2d/WindowPainter.h"
 #include "ui/paint/Painter.h"
 #include "ui/win32/Win32Input.h"
+#include "ui/win32/Win32Settings.h"
 
 // The layer's strings are UTF-16, as Windows' own: they pass straight through.
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
@@ -27,9 +27,6 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t));
 namespace ui::win32 {
 
 class TWin32FormHost;
-namespace {
-class TWin32ColorScheme;
-}  // namespace
 
 // The loop's steps are the frame driver's; this is Windows' side of them.
 struct TWin32Platform::TImpl final : IEventSource {
@@ -67,9 +64,8 @@ struct TWin32Platform::TImpl final : IEventSource {
   // too. One wake-up message at a time is enough.
   HWND WakeWindow = nullptr;
   std::atomic<bool> WakePending{false};
-  std::shared_ptr<IMotionPreferenceService> Motion;
-  std::shared_ptr<TWin32ColorScheme> Scheme;
-  bool HasVirtualKeyboard = false;
+  // The desktop's settings as the core's services, while the platform lives.
+  std::unique_ptr<TWin32Settings> Settings;
   bool RoutedExceptions = false;
   // The first window shown takes the show state the program was started
   // with (a shortcut set to "minimised", say).
@@ -185,80 +181,6 @@ bool HasStandardError() {
   return error && error != INVALID_HANDLE_VALUE && GetFileType(error) != FILE_TYPE_UNKNOWN;
 }
 
-// The touch keyboard of Windows 8 and later ("TabTip"); offered only where
-// the system has a touch screen, as the on-screen keyboard belongs to touch.
-class TWin32TouchKeyboard : public IFMXVirtualKeyboardService {
- public:
-  static bool Available() { return GetSystemMetrics(SM_MAXIMUMTOUCHES) > 0; }
-
-  bool ShowVirtualKeyboard(TControl*) override {
-    if (IsVirtualKeyboardVisible()) return true;
-    // A 32-bit program on 64-bit Windows must name the native Common Files.
-    std::wstring path = Expanded(L"%CommonProgramW6432%\\microsoft shared\\ink\\TabTip.exe");
-    if (path.find(L'%') != std::wstring::npos)
-      path = Expanded(L"%CommonProgramFiles%\\microsoft shared\\ink\\TabTip.exe");
-    const auto started = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    return started > 32;
-  }
-  bool HideVirtualKeyboard() override {
-    if (HWND keyboard = Window(); keyboard && IsWindowVisible(keyboard))
-      PostMessageW(keyboard, WM_SYSCOMMAND, SC_CLOSE, 0);
-    return true;
-  }
-  bool IsVirtualKeyboardVisible() const override {
-    HWND keyboard = Window();
-    return keyboard && IsWindowVisible(keyboard) &&
-           (GetWindowLongW(keyboard, GWL_STYLE) & WS_DISABLED) == 0;
-  }
-
- private:
-  static HWND Window() { return FindWindowW(L"IPTip_Main_Window", nullptr); }
-  static std::wstring Expanded(const wchar_t* APath) {
-    wchar_t buffer[MAX_PATH];
-    const DWORD n = ExpandEnvironmentStringsW(APath, buffer, MAX_PATH);
-    return n > 0 && n <= MAX_PATH ? std::wstring(buffer) : std::wstring(APath);
-  }
-};
-
-// The desktop's wish for less motion: Windows' "Animate controls and
-// elements inside windows" (off means reduced), read on every call so that
-// a change in the settings counts from the next dialog on.
-class TWin32MotionPreference final : public IMotionPreferenceService {
- public:
-  bool ReducedMotion() override {
-    BOOL animate = TRUE;
-    if (!SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animate, 0)) return false;
-    return animate == FALSE;
-  }
-};
-
-// The colour scheme the user chose for apps: "AppsUseLightTheme" under
-// the personalisation key (0 dark, 1 light; no value before Windows 10's
-// dark mode, and no preference then). Read once and again after each
-// WM_SETTINGCHANGE a window of the program hears (Windows sends one,
-// "ImmersiveColorSet", when the choice changes).
-class TWin32ColorScheme final : public IColorSchemeService {
- public:
-  TColorScheme ColorScheme() override {
-    if (FStale) {
-      FStale = false;
-      DWORD value = 0;
-      DWORD size = sizeof value;
-      FScheme = RegGetValueW(HKEY_CURRENT_USER,
-                             L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                             L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size) == ERROR_SUCCESS
-                    ? (value == 0 ? TColorScheme::Dark : TColorScheme::Light)
-                    : TColorScheme::NoPreference;
-    }
-    return FScheme;
-  }
-  void SettingsChanged() { FStale = true; }
-
- private:
-  bool FStale = true;
-  TColorScheme FScheme = TColorScheme::NoPreference;
-};
 
 LRESULT CALLBACK FormWindowProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam);
 
@@ -552,15 +474,7 @@ TWin32Platform::TWin32Platform() : FImpl(std::make_unique<TImpl>(*this)) {
   PeekMessageW(&peek, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
   p.LoopThread = GetCurrentThreadId();
 
-  p.Motion = std::make_shared<TWin32MotionPreference>();
-  TPlatformServices::Current().AddPlatformService<IMotionPreferenceService>(p.Motion);
-  p.Scheme = std::make_shared<TWin32ColorScheme>();
-  TPlatformServices::Current().AddPlatformService<IColorSchemeService>(p.Scheme);
-  if (TWin32TouchKeyboard::Available()) {
-    TPlatformServices::Current().AddPlatformService<IFMXVirtualKeyboardService>(
-        std::make_shared<TWin32TouchKeyboard>());
-    p.HasVirtualKeyboard = true;
-  }
+  p.Settings = std::make_unique<TWin32Settings>();
   // A program started from the desktop has no standard error: what the
   // application reports goes to the debugger's output instead.
   if (!HasStandardError() && !Application().OnException) {
@@ -588,14 +502,7 @@ TWin32Platform::~TWin32Platform() {
   for (IFrameWindow* window : std::vector<IFrameWindow*>(FImpl->Driver->Windows()))
     static_cast<TWin32FormHost*>(window)->Detach();
   FImpl->SetFineTimer(false);
-  if (FImpl->HasVirtualKeyboard)
-    TPlatformServices::Current().RemovePlatformService<IFMXVirtualKeyboardService>();
-  // Unless another took its place meanwhile.
-  auto& services = TPlatformServices::Current();
-  if (services.GetPlatformService<IMotionPreferenceService>() == FImpl->Motion)
-    services.RemovePlatformService<IMotionPreferenceService>();
-  if (services.GetPlatformService<IColorSchemeService>() == FImpl->Scheme)
-    services.RemovePlatformService<IColorSchemeService>();
+  FImpl->Settings.reset();
   if (FImpl->RoutedExceptions) Application().OnException = nullptr;
   if (Application().Platform() == this) Application().SetPlatform(FImpl->Previous);
   // Work still queued is dropped with the loop that would have run it.
@@ -722,7 +629,7 @@ LRESULT TWin32Platform::TImpl::Dispatch(TWin32FormHost& AHost, HWND AWindow, UIN
         AHost.Form().MouseLeave();
         return 0;
       case WM_SETTINGCHANGE:
-        if (Scheme) Scheme->SettingsChanged();
+        if (Settings) Settings->SettingsChanged();
         break;
       case WM_ERASEBKGND:
         return 1;  // the next paint covers it
