@@ -25,8 +25,7 @@ namespace {
 class TSdlEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    Platform = std::make_unique<TSdlPlatform>();
+    Platform = std::make_unique<TSdlPlatform>(TSdlVideo::Offscreen);
   }
   void TearDown() override { Platform.reset(); }
   static inline std::unique_ptr<TSdlPlatform> Platform;
@@ -266,7 +265,7 @@ TEST(SdlPlatformLife, WorkQueuedWhileThePlatformGoesWaitsForTheNextOne) {
     }
   });
   for (int round = 0; round < 4; ++round) {
-    auto platform = std::make_unique<TSdlPlatform>();
+    auto platform = std::make_unique<TSdlPlatform>(TSdlVideo::Offscreen);
     const long before = queued;
     while (queued - before < 1000) std::this_thread::yield();  // it wakes this one
     platform.reset();
@@ -276,7 +275,7 @@ TEST(SdlPlatformLife, WorkQueuedWhileThePlatformGoesWaitsForTheNextOne) {
   other.join();
   int late = 0;
   Application().Queue([&late] { ++late; });
-  TSdlEnvironment::Platform = std::make_unique<TSdlPlatform>();
+  TSdlEnvironment::Platform = std::make_unique<TSdlPlatform>(TSdlVideo::Offscreen);
   Application().ProcessQueued();
   EXPECT_EQ(late, 1);
   EXPECT_EQ(ran.load(), queued.load());

@@ -12,14 +12,13 @@ namespace {
 class TAutoActivatingHost : public THeadlessFormHost {
  public:
   TAutoActivatingHost(TForm& AForm, THeadlessPlatform& APlatform)
-      : THeadlessFormHost(AForm), FFormRef(AForm), FPlatform(APlatform) {}
+      : THeadlessFormHost(AForm), FPlatform(APlatform) {}
   void Show() override {
     THeadlessFormHost::Show();
-    if (FPlatform.AutoActivate) FFormRef.Activate();
+    if (FPlatform.AutoActivate) Form().Activate();
   }
 
  private:
-  TForm& FFormRef;
   THeadlessPlatform& FPlatform;
 };
 }  // namespace
@@ -32,9 +31,11 @@ THeadlessPlatform::THeadlessPlatform() {
 }
 
 THeadlessPlatform::~THeadlessPlatform() {
+  // First, as every host: no other thread's wake-up reaches this platform
+  // from now.
+  Application().RemovePlatform(this, FPrevious);
   Application().DestroyForms();
   Application().OnException = nullptr;
-  Application().SetPlatform(FPrevious);
 }
 
 double THeadlessPlatform::Now() const { return AnimationTimer().Now(); }
