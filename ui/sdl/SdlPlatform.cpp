@@ -14,11 +14,16 @@
 #include "ui/paint/Painter.h"
 #include "ui/sdl/SdlInput.h"
 #include "ui/sdl/X11Compose.h"
+#include "ui/sdl/X11Scale.h"
 
 #if defined(__unix__) && !defined(__APPLE__) && __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #define LUMORA_SDL_X11_ERROR_FILTER 1
+#endif
+#if defined(__unix__) && !defined(__APPLE__) && defined(SDL_VIDEO_DRIVER_X11)
+#include <SDL_syswm.h>
+#define LUMORA_SDL_X11_SCALE 1
 #endif
 
 namespace ui::sdl {
@@ -35,6 +40,8 @@ struct TSdlPlatform::TImpl {
   void KeyEvent(const SDL_KeyboardEvent& AEvent, bool ADown);
   void TextEvent(const SDL_TextInputEvent& AEvent);
   void PaintDirty();
+  void WindowMade(SDL_Window* AWindow);
+  void ScaleChanged();
   void StartCadence(double AOrigin);
   double NextFrameTime() const { return CadenceOrigin + (FrameIndex + 1) * FramePeriod; }
   double RefreshPeriod() const;
@@ -60,6 +67,14 @@ struct TSdlPlatform::TImpl {
   // Dead keys and the Compose key, their table loaded when first wanted.
   std::unique_ptr<TX11Compose> Compose;
   bool FirstFramePresented = false;
+  // Where SDL's driver scales nothing (X11, and the offscreen and dummy
+  // drivers), a window's points are its pixels: the host then makes its
+  // windows, paints and reads the pointer at the desktop's scale itself.
+  // Elsewhere SDL scales (a point is a unit) and this stays off.
+  bool ScalesItself = false;
+  std::unique_ptr<TX11Scale> DesktopScale;
+  // Window points per unit.
+  float PointsPerUnit() const { return ScalesItself ? DesktopScale->Scale() : 1.0f; }
 };
 
 namespace {
@@ -67,8 +82,6 @@ namespace {
 // The animation timer must never run backwards, also when a frame was
 // ticked a hair before the clock reached its slot.
 double TimerNow() { return std::max(TSdlPlatform::Now(), AnimationTimer().Now()); }
-
-int RoundUnits(float AValue) { return std::max(1, static_cast<int>(std::lround(AValue))); }
 
 class TSdlVirtualKeyboard : public IFMXVirtualKeyboardService {
  public:
@@ -158,13 +171,24 @@ class TSdlFormHost final : public IFormHost {
   TSdlFormHost(TSdlPlatform::TImpl& APlatform, TForm& AForm) : FPlatform(&APlatform), FForm(AForm) {
     // Hidden until Show, so that caption and size changes before it never
     // flash on the screen.
+    FPointsPerUnit = FPlatform->PointsPerUnit();
     FWindow = SDL_CreateWindow(Utf16ToUtf8(AForm.Caption()).c_str(), SDL_WINDOWPOS_UNDEFINED,
-                               SDL_WINDOWPOS_UNDEFINED, RoundUnits(AForm.ClientWidth()),
-                               RoundUnits(AForm.ClientHeight()),
+                               SDL_WINDOWPOS_UNDEFINED, Points(AForm.ClientWidth()),
+                               Points(AForm.ClientHeight()),
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!FWindow) throw std::runtime_error(std::string("SDL_CreateWindow: ") + SDL_GetError());
     FWindowId = SDL_GetWindowID(FWindow);
     FPlatform->Hosts.push_back(this);
+    // The first window brings the X display, and with it the desktop's
+    // scale: the window, still hidden, takes it before it is ever seen.
+    FPlatform->WindowMade(FWindow);
+    if (FPlatform->PointsPerUnit() != FPointsPerUnit) {
+      ScaleChanged(FPlatform->PointsPerUnit());
+      // SDL centred it for the size it was made with.
+      const int display = std::max(0, SDL_GetWindowDisplayIndex(FWindow));
+      SDL_SetWindowPosition(FWindow, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                            SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
   }
 
   ~TSdlFormHost() override {
@@ -204,22 +228,39 @@ class TSdlFormHost final : public IFormHost {
   }
   void ClientSizeChanged() override {
     if (!FWindow || FSyncingSize) return;
-    SDL_SetWindowSize(FWindow, RoundUnits(FForm.ClientWidth()), RoundUnits(FForm.ClientHeight()));
+    SDL_SetWindowSize(FWindow, Points(FForm.ClientWidth()), Points(FForm.ClientHeight()));
     FContentValid = false;
   }
   float Scale() const override {
     if (FContentValid) return FScale;
-    if (!FWindow) return 1;
+    if (!FWindow) return FPointsPerUnit;
     int w = 0, h = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(FWindow, &w, &h);
     SDL_GetWindowSizeInPixels(FWindow, &pw, &ph);
-    return w > 0 && pw > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
+    return w > 0 && pw > 0 ? static_cast<float>(pw) / static_cast<float>(w) * FPointsPerUnit
+                           : FPointsPerUnit;
   }
 
   TPointF ClientOrigin() const override {
     int x = 0, y = 0;
     if (FWindow) SDL_GetWindowPosition(FWindow, &x, &y);
-    return {static_cast<float>(x), static_cast<float>(y)};
+    return {static_cast<float>(x) / FPointsPerUnit, static_cast<float>(y) / FPointsPerUnit};
+  }
+
+  // A position of SDL's (window points) in the form's units.
+  float ToUnits(float APoints) const { return APoints / FPointsPerUnit; }
+
+  // The desktop's scale changed: the window keeps its size in units, and
+  // everything is painted anew at the new scale.
+  void ScaleChanged(float APointsPerUnit) {
+    if (!FWindow || APointsPerUnit == FPointsPerUnit) return;
+    FPointsPerUnit = APointsPerUnit;
+    FSyncingSize = true;
+    SDL_SetWindowSize(FWindow, Points(FForm.ClientWidth()), Points(FForm.ClientHeight()));
+    FSyncingSize = false;
+    FContentValid = false;
+    FForm.InvalidateAll();
+    NotifyAccessible(FForm, TAccessibleChange::Bounds);
   }
 
   // The window was uncovered. Its surface still holds the last frame, so
@@ -237,8 +278,10 @@ class TSdlFormHost final : public IFormHost {
     int w = 0, h = 0;
     SDL_GetWindowSize(FWindow, &w, &h);
     FSyncingSize = true;
-    if (RoundUnits(FForm.ClientWidth()) != w || RoundUnits(FForm.ClientHeight()) != h)
-      FForm.SetClientSize(static_cast<float>(w), static_cast<float>(h));
+    // A form whose size in units gives these points keeps it: at 1.25x a
+    // 343-unit form in a 428-point window stays 343 units.
+    if (Points(FForm.ClientWidth()) != w || Points(FForm.ClientHeight()) != h)
+      FForm.SetClientSize(ToUnits(static_cast<float>(w)), ToUnits(static_cast<float>(h)));
     FSyncingSize = false;
     FContentValid = false;
   }
@@ -259,7 +302,8 @@ class TSdlFormHost final : public IFormHost {
     }
     int ww = 0, wh = 0;
     SDL_GetWindowSize(FWindow, &ww, &wh);
-    const float scale = ww > 0 ? static_cast<float>(surface->w) / static_cast<float>(ww) : 1.0f;
+    const float scale =
+        (ww > 0 ? static_cast<float>(surface->w) / static_cast<float>(ww) : 1.0f) * FPointsPerUnit;
     if (surface->w != FPaintedWidth || surface->h != FPaintedHeight || scale != FScale)
       FContentValid = false;
     FScale = scale;
@@ -316,8 +360,19 @@ class TSdlFormHost final : public IFormHost {
   int FPaintedWidth = 0;
   int FPaintedHeight = 0;
   float FScale = 1;
+  // Window points per unit: the desktop's scale where the host scales
+  // itself (see TSdlPlatform::TImpl::ScalesItself), else 1.
+  float FPointsPerUnit = 1;
   bool FContentValid = false;
   bool FSyncingSize = false;
+
+  // The window's points for a length in units. Whole points, rounded down
+  // (a hair's tolerance aside) so that the form covers every pixel of the
+  // window: at 1.25x a 343-unit form is 428 points wide, not 429 with a
+  // last column it only partly paints.
+  int Points(float AUnits) const {
+    return std::max(1, static_cast<int>(std::floor(AUnits * FPointsPerUnit + 0.01f)));
+  }
 };
 
 // ---------------------------------------------------------------- platform
@@ -343,6 +398,7 @@ TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
 #endif
   int initResult = 0;
   FImpl->Compose = std::make_unique<TX11Compose>();
+  FImpl->DesktopScale = std::make_unique<TX11Scale>();
   {
     TNoSessionBusAutolaunch noAutolaunch;
     // The fonts' configuration and caches are read meanwhile, on a thread
@@ -364,6 +420,7 @@ TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
   if (driver) {
     const std::string name = driver;
     FImpl->SystemFocus = name != "offscreen" && name != "dummy";
+    FImpl->ScalesItself = name == "x11" || name == "offscreen" || name == "dummy" || name == "KMSDRM";
   }
   if (SDL_HasScreenKeyboardSupport()) {
     TPlatformServices::Current().AddPlatformService<IFMXVirtualKeyboardService>(
@@ -390,6 +447,8 @@ TSdlPlatform::~TSdlPlatform() {
   if (FImpl->HasVirtualKeyboard)
     TPlatformServices::Current().RemovePlatformService<IFMXVirtualKeyboardService>();
   if (Application().Platform() == this) Application().SetPlatform(FImpl->Previous);
+  // The scale's event filter went in after the compose table's.
+  FImpl->DesktopScale.reset();
   FImpl->Compose.reset();
   SDL_Quit();
 #ifdef LUMORA_SDL_X11_ERROR_FILTER
@@ -509,6 +568,26 @@ void TSdlPlatform::TImpl::StartCadence(double AOrigin) {
   FramePeriod = RefreshPeriod();
 }
 
+void TSdlPlatform::TImpl::WindowMade(SDL_Window* AWindow) {
+#ifdef LUMORA_SDL_X11_SCALE
+  if (!ScalesItself) return;
+  if (!DesktopScale->Started()) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(AWindow, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+      DesktopScale->Start(info.info.x11.display);
+  }
+  DesktopScale->WindowMade();
+#else
+  (void)AWindow;
+#endif
+}
+
+void TSdlPlatform::TImpl::ScaleChanged() {
+  const float scale = PointsPerUnit();
+  for (TSdlFormHost* h : std::vector<TSdlFormHost*>(Hosts)) h->ScaleChanged(scale);
+}
+
 void TSdlPlatform::TImpl::PaintDirty() {
   bool presented = false;
   for (TSdlFormHost* h : Hosts) {
@@ -537,14 +616,15 @@ void TSdlPlatform::TImpl::Dispatch(const SDL_Event& AEvent) {
       case SDL_WINDOWEVENT:
         WindowEvent(AEvent.window);
         break;
-      // Pointer positions come in window units, which are the form's client
-      // units: SDL reports points, not pixels, for high-DPI windows.
+      // Pointer positions come in window points: SDL reports points, not
+      // pixels, for high-DPI windows, and where the host scales itself
+      // points are pixels; ToUnits makes them the form's client units.
       case SDL_MOUSEMOTION:
         if (TSdlFormHost* h = HostOf(AEvent.motion.windowID))
           h->Form().MouseMove(ShiftFromSdl(static_cast<std::uint16_t>(SDL_GetModState()),
                                            AEvent.motion.state),
-                              static_cast<float>(AEvent.motion.x),
-                              static_cast<float>(AEvent.motion.y));
+                              h->ToUnits(static_cast<float>(AEvent.motion.x)),
+                              h->ToUnits(static_cast<float>(AEvent.motion.y)));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -554,7 +634,7 @@ void TSdlPlatform::TImpl::Dispatch(const SDL_Event& AEvent) {
         if (!button || !h) break;
         TShiftState shift = ShiftFromSdl(static_cast<std::uint16_t>(SDL_GetModState()),
                                          SDL_GetMouseState(nullptr, nullptr));
-        const float x = static_cast<float>(b.x), y = static_cast<float>(b.y);
+        const float x = h->ToUnits(static_cast<float>(b.x)), y = h->ToUnits(static_cast<float>(b.y));
         if (AEvent.type == SDL_MOUSEBUTTONDOWN) {
           if (b.clicks == 2) shift |= TShift::Double;
           h->Form().MouseDown(*button, shift, x, y);
@@ -571,6 +651,8 @@ void TSdlPlatform::TImpl::Dispatch(const SDL_Event& AEvent) {
         TextEvent(AEvent.text);
         break;
       default:
+        // The desktop's scale changed (read inside SDL's event pump).
+        if (AEvent.type == DesktopScale->ChangedEvent() && AEvent.type != 0) ScaleChanged();
         break;  // the wake-up event and everything the layer does not use
     }
   } catch (...) {
