@@ -271,6 +271,9 @@ void Shutdown() {
       g_usleep(1000);
     g_object_unref(map);
   }
+  // The default map of this thread, where another library made one (the
+  // title of libdecor's window frame is drawn with it), holds fonts too.
+  pango_cairo_font_map_set_default(nullptr);
   // A map someone else still holds keeps its fonts: resetting Cairo's font
   // caches under it would abort, so leave them to the process exit.
   if (!alone) return;

@@ -271,6 +271,27 @@ class TSdlFormHost final : public IFormHost {
     else FContentValid = false;
   }
 
+  bool ReadPresented(ui::paint::TBitmap& AFrame) const {
+    if (!FWindow || !FContentValid) return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(FWindow);
+    if (!surface) return false;
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!copy) return false;
+    AFrame.Width = copy->w;
+    AFrame.Height = copy->h;
+    AFrame.Scale = FScale;
+    AFrame.Pixels.resize(static_cast<std::size_t>(copy->w) * static_cast<std::size_t>(copy->h));
+    for (int y = 0; y < copy->h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(copy->pixels) +
+                                                        static_cast<std::ptrdiff_t>(y) * copy->pitch);
+      for (int x = 0; x < copy->w; ++x)
+        AFrame.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(copy->w) +
+                      static_cast<std::size_t>(x)] = row[x] | 0xFF000000u;
+    }
+    SDL_FreeSurface(copy);
+    return true;
+  }
+
   // The system resized the window (or moved it to a display of another
   // scale): the form follows, and the new surface needs a whole frame.
   void WindowResized() {
@@ -463,6 +484,12 @@ double TSdlPlatform::Now() {
 }
 
 double TSdlPlatform::FrameRate() const { return 1.0 / FImpl->RefreshPeriod(); }
+
+bool TSdlPlatform::ReadPresentedFrame(const TForm& AForm, ui::paint::TBitmap& AFrame) const {
+  for (TSdlFormHost* h : FImpl->Hosts)
+    if (&h->Form() == &AForm) return h->ReadPresented(AFrame);
+  return false;
+}
 
 std::unique_ptr<IFormHost> TSdlPlatform::CreateFormHost(TForm& AForm) {
   return std::make_unique<TSdlFormHost>(*FImpl, AForm);

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "ui/core/Application.h"
+#include "ui/paint/Painter.h"
 
 namespace ui::sdl {
 
@@ -40,6 +41,11 @@ class TSdlPlatform : public IPlatform {
   // Called after each frame reaches a window, with the time it was
   // presented. For probes that measure pacing; nothing of the layer needs it.
   std::function<void(double PresentedAt)> OnFramePresented;
+
+  // The pixels last presented in AForm's window, in device pixels, with the
+  // scale they were painted at; false before its first frame. For probes
+  // and tests that read back what was shown.
+  bool ReadPresentedFrame(const TForm& AForm, ui::paint::TBitmap& AFrame) const;
 
   // IPlatform
   std::unique_ptr<IFormHost> CreateFormHost(TForm& AForm) override;
