@@ -10,7 +10,8 @@
 #            keyboard), drawn by the pixman renderer; starts in a second.
 #            x11: a window on the X display in DISPLAY, whose pointer and
 #            keyboard become the compositor's seat (xdotool reaches Wayland
-#            clients through it); takes 2-3 s to start.
+#            clients through it); its X window is exported as
+#            LUMORA_WESTON_WINDOW. Takes 0.5-3 s to start.
 #   SCALE    the output's scale (wl_output.scale).
 # The compositor's socket and the clients' runtime folder live in a private
 # 0700 folder (XDG_RUNTIME_DIR is exported); both go on exit. The
@@ -51,6 +52,12 @@ lumora_start_weston() {
   for ((i = 0; i < 300; i++)); do
     kill -0 "$LUMORA_WESTON_PID" 2>/dev/null || break
     if [ -S "$runtime/$socket" ]; then
+      # Nested in X, its log names its output window.
+      if [ "$backend" = x11 ]; then
+        LUMORA_WESTON_WINDOW="$(sed -n 's/.*x11 output .*, window id \([0-9]*\).*/\1/p' "$LUMORA_WESTON_LOG" | head -n 1)"
+        [ -n "$LUMORA_WESTON_WINDOW" ] || { sleep 0.02; continue; }
+        export LUMORA_WESTON_WINDOW
+      fi
       export XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket"
       return 0
     fi

@@ -8,6 +8,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -247,6 +248,12 @@ void EndFontSetUp() {
   if (FontSetUp().joinable()) FontSetUp().join();
 }
 
+namespace {
+std::atomic<bool> GShared{false};
+}  // namespace
+
+void SharedWithOtherLibraries() { GShared = true; }
+
 void Shutdown() {
   EndFontSetUp();
   UnregisterTextService();
@@ -271,12 +278,10 @@ void Shutdown() {
       g_usleep(1000);
     g_object_unref(map);
   }
-  // The default map of this thread, where another library made one (the
-  // title of libdecor's window frame is drawn with it), holds fonts too.
-  pango_cairo_font_map_set_default(nullptr);
-  // A map someone else still holds keeps its fonts: resetting Cairo's font
-  // caches under it would abort, so leave them to the process exit.
-  if (!alone) return;
+  // A map someone else still holds keeps its fonts, and another library
+  // may keep fonts and surfaces of its own: resetting Cairo's caches under
+  // them would abort, so leave them to the process exit.
+  if (!alone || GShared) return;
   cairo_debug_reset_static_data();
   FcFini();
 }

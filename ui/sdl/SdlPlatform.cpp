@@ -13,6 +13,7 @@
 #include "ui/core/PlatformServices.h"
 #include "ui/paint/Painter.h"
 #include "ui/sdl/SdlInput.h"
+#include "ui/sdl/SdlWayland.h"
 #include "ui/sdl/X11Compose.h"
 #include "ui/sdl/X11Scale.h"
 
@@ -161,6 +162,35 @@ class TNoSessionBusAutolaunch {
  private:
   bool FSet = false;
 };
+
+// Where SDL_VIDEODRIVER names no driver, SDL may choose only drivers that
+// show a window on a display of X11 (or a console's): not the offscreen and
+// dummy ones, which show nothing, and not its Wayland one. SDL 2.26's
+// Wayland driver has no frames of its own in memory (the window surface
+// becomes an OpenGL texture, software-rendered here: start-up time, memory
+// and threads) and crashes on a compositor without a seat; Wayland sessions
+// have a host of their own (ui/wayland). Named, a driver is taken, the
+// Wayland one where the compositor has a seat (with the texture it needs
+// for its surface); elsewhere the host refuses with an error instead of a
+// crash. Returns whether SDL got its list of drivers from here.
+bool KeepSdlOffWaylandUnlessNamed() {
+  const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (named && *named) {
+    if (std::string(named).find("wayland") != std::string::npos && WaylandCompositorHasSeat() == false)
+      throw std::runtime_error(
+          "SDL's Wayland driver cannot start on a Wayland compositor without a seat (no input "
+          "devices); with SDL_VIDEODRIVER unset the program's own Wayland host serves it");
+    return false;
+  }
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "wayland" || name == "offscreen" || name == "dummy") continue;
+    drivers += (drivers.empty() ? "" : ",") + name;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  return true;
+}
 
 }  // namespace
 
@@ -418,6 +448,7 @@ TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
   InstallX11ErrorFilter();
 #endif
   int initResult = 0;
+  const bool driversChosenHere = KeepSdlOffWaylandUnlessNamed();
   FImpl->Compose = std::make_unique<TX11Compose>();
   FImpl->DesktopScale = std::make_unique<TX11Scale>();
   {
@@ -434,8 +465,12 @@ TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
 #ifdef LUMORA_SDL_X11_ERROR_FILTER
     RemoveX11ErrorFilter();
 #endif
+    const char* display = std::getenv("DISPLAY");
+    if (driversChosenHere && (!display || !*display))
+      throw std::runtime_error("no X display to open windows on: DISPLAY is unset");
     throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
   }
+  if (driver && std::string(driver) == "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
   FImpl->WakeEventType = SDL_RegisterEvents(1);
   FImpl->LoopThread = SDL_ThreadID();
   if (driver) {

@@ -1212,6 +1212,8 @@ bool TWaylandPlatform::TImpl::EnsureDecor() {
   if (DecorFailed) return false;
   DecorFailed = true;
   if (!Decor.Load()) return false;
+  // Its frames draw with Cairo and Pango, as the painter does.
+  ui::paint::SharedWithOtherLibraries();
   DecorContext = Decor.New(Display, &kDecorInterface);
   DecorFailed = DecorContext == nullptr;
   return DecorContext != nullptr;
