@@ -22,11 +22,21 @@ run_suite() {
 echo "== plain build and tests"
 run_suite build/ci
 
+echo "== clang build and unit tests"
+# The same tree under clang++ with the project's own warnings as errors
+# (clang's differ from g++'s), then its GoogleTest suites. The tests with
+# lower-case names (packages, consumers, real windows) ran above.
+cmake -S . -B build/ci-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_WERROR=ON -DLUMORA_DOCS=OFF \
+  -DCMAKE_CXX_COMPILER=clang++
+cmake --build build/ci-clang -j "$JOBS"
+ctest --test-dir build/ci-clang --output-on-failure -j "$JOBS" --timeout 600 -E '^[a-z]'
+
 echo "== Windows: the shipped program (32-bit x86) and its ZIP"
 exe="$(bash scripts/build-windows.sh build/ci-windows | tail -n 1)"
 bash tests/demo/windows-program-test.sh "$exe"
 zip_entries="$(cd build/ci-windows/package && cmake -E tar tf DemoLumora-1.0.0-win32.zip)"
-for entry in DemoLumora-1.0.0-win32/DemoLumora.exe DemoLumora-1.0.0-win32/README.txt; do
+for entry in DemoLumora-1.0.0-win32/DemoLumora.exe DemoLumora-1.0.0-win32/README.txt \
+             DemoLumora-1.0.0-win32/LICENSE.txt; do
   grep -qx "$entry" <<<"$zip_entries" || { echo "the ZIP lacks $entry"; exit 1; }
 done
 

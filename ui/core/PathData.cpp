@@ -571,8 +571,11 @@ std::vector<TPathPoint> ReducedPathPoints(const std::vector<TPathPoint>& APoints
   float lastX = 0, lastY = 0;  // the last point kept
   bool moved = false;       // the sub-path left the tolerance around its start
   const TPathPoint* skipped = nullptr;  // the last point left out since then
+  // Both tests, and no branch between them.
   auto far = [tx, ty](TPointF q, float x, float y) {
-    return (std::fabs(q.X - x) >= tx) | (std::fabs(q.Y - y) >= ty);
+    const bool farX = std::fabs(q.X - x) >= tx;
+    const bool farY = std::fabs(q.Y - y) >= ty;
+    return farX | farY;
   };
   // An open sub-path still ends where it ends; one that never moved goes.
   auto finish = [&] {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/core/Animation.h"
@@ -163,33 +164,50 @@ class TNoSessionBusAutolaunch {
   bool FSet = false;
 };
 
-// Where SDL_VIDEODRIVER names no driver, SDL may choose only drivers that
-// show a window on a display of X11 (or a console's): not the offscreen and
-// dummy ones, which show nothing, and not its Wayland one. SDL 2.26's
-// Wayland driver has no frames of its own in memory (the window surface
-// becomes an OpenGL texture, software-rendered here: start-up time, memory
-// and threads) and crashes on a compositor without a seat; Wayland sessions
-// have a host of their own (ui/wayland). Named, a driver is taken, the
-// Wayland one where the compositor has a seat (with the texture it needs
-// for its surface); elsewhere the host refuses with an error instead of a
-// crash. Returns whether SDL got its list of drivers from here.
-bool KeepSdlOffWaylandUnlessNamed() {
-  const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  if (named && *named) {
-    if (std::string(named).find("wayland") != std::string::npos && WaylandCompositorHasSeat() == false)
-      throw std::runtime_error(
-          "SDL's Wayland driver cannot start on a Wayland compositor without a seat (no input "
-          "devices); with SDL_VIDEODRIVER unset the program's own Wayland host serves it");
-    return false;
-  }
-  std::string drivers;
+bool IsSet(const char* AName) {
+  const char* value = std::getenv(AName);
+  return value && *value;
+}
+
+// SDL's video drivers that show nothing. Where no display answers, SDL
+// falls back on offscreen, and a program would run with no window and no
+// word.
+bool ShowsNothing(std::string_view ADriver) {
+  return ADriver == "offscreen" || ADriver == "dummy" || ADriver == "evdev";
+}
+
+// The drivers SDL may try when nothing asked for one: those that show
+// windows on a display of X11 (or a console's), in SDL's order. SDL 2.26's
+// Wayland driver is left out: it has no frames of its own in memory (the
+// window surface becomes an OpenGL texture, software-rendered here: start-up
+// time, memory and threads) and it crashes on a compositor without a seat;
+// Wayland sessions have a host of their own (ui/wayland).
+std::string DisplayDrivers() {
+  std::string list;
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-    const std::string name = SDL_GetVideoDriver(i);
-    if (name == "wayland" || name == "offscreen" || name == "dummy") continue;
-    drivers += (drivers.empty() ? "" : ",") + name;
+    const std::string_view name = SDL_GetVideoDriver(i);
+    if (ShowsNothing(name) || name == "wayland") continue;
+    if (!list.empty()) list += ',';
+    list += name;
   }
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-  return true;
+  return list;
+}
+
+std::string NoDisplayMessage() {
+  if (!IsSet("DISPLAY")) return "no display to open windows on: DISPLAY is unset";
+  return std::string("no display to open windows on: none answered at DISPLAY=") +
+         std::getenv("DISPLAY");
+}
+
+// SDL's Wayland driver, named in SDL_VIDEODRIVER, is taken where the
+// compositor has a seat; on one without, where SDL 2.26 would crash, the host
+// refuses with an error instead.
+void RefuseSeatlessWayland(const char* AAsked) {
+  if (AAsked && std::string_view(AAsked).find("wayland") != std::string_view::npos &&
+      WaylandCompositorHasSeat() == false)
+    throw std::runtime_error(
+        "SDL's Wayland driver cannot start on a Wayland compositor without a seat (no input "
+        "devices); with SDL_VIDEODRIVER unset the program's own Wayland host serves it");
 }
 
 }  // namespace
@@ -428,7 +446,22 @@ class TSdlFormHost final : public IFormHost {
 
 // ---------------------------------------------------------------- platform
 
-TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
+TSdlPlatform::TSdlPlatform(TSdlVideo AVideo) : FImpl(std::make_unique<TImpl>(*this)) {
+  // The drivers SDL chooses from: offscreen when the program asks for it;
+  // what SDL_VIDEODRIVER names when it is set (the environment, or the
+  // hint a program set); otherwise only those that show a window, so that
+  // no display means a clear error rather than a program nobody sees.
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const bool displayOnly = AVideo == TSdlVideo::Display && !(asked && *asked);
+  if (AVideo == TSdlVideo::Display) RefuseSeatlessWayland(asked);
+  const std::string drivers = AVideo == TSdlVideo::Offscreen ? "offscreen"
+                              : displayOnly                  ? DisplayDrivers()
+                                                             : "";
+  if (displayOnly && drivers.empty())
+    throw ENoDisplayError("no display to open windows on: this SDL has no driver for one");
+  if (!drivers.empty())
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+
   // Without this SDL backs the window surface with an OpenGL texture, which
   // on software GL costs start-up time, memory and threads for nothing.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -448,7 +481,6 @@ TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
   InstallX11ErrorFilter();
 #endif
   int initResult = 0;
-  const bool driversChosenHere = KeepSdlOffWaylandUnlessNamed();
   FImpl->Compose = std::make_unique<TX11Compose>();
   FImpl->DesktopScale = std::make_unique<TX11Scale>();
   {
@@ -459,24 +491,25 @@ TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
     initResult = SDL_Init(SDL_INIT_VIDEO);
     ui::paint::EndFontSetUp();
   }
+  // SDL has chosen; the hint is put back as it was found.
+  if (!drivers.empty()) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, nullptr, SDL_HINT_OVERRIDE);
   const char* driver = initResult == 0 ? SDL_GetCurrentVideoDriver() : nullptr;
   FImpl->Compose->Started(driver && std::string(driver) == "x11");
   if (initResult != 0) {
 #ifdef LUMORA_SDL_X11_ERROR_FILTER
     RemoveX11ErrorFilter();
 #endif
-    const char* display = std::getenv("DISPLAY");
-    if (driversChosenHere && (!display || !*display))
-      throw std::runtime_error("no X display to open windows on: DISPLAY is unset");
+    // Every driver that shows a window failed: no display answered.
+    if (displayOnly) throw ENoDisplayError(NoDisplayMessage());
     throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
   }
   if (driver && std::string(driver) == "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
   FImpl->WakeEventType = SDL_RegisterEvents(1);
   FImpl->LoopThread = SDL_ThreadID();
   if (driver) {
-    const std::string name = driver;
-    FImpl->SystemFocus = name != "offscreen" && name != "dummy";
-    FImpl->ScalesItself = name == "x11" || name == "offscreen" || name == "dummy" || name == "KMSDRM";
+    const std::string_view name = driver;
+    FImpl->SystemFocus = !ShowsNothing(name);
+    FImpl->ScalesItself = name == "x11" || ShowsNothing(name) || name == "KMSDRM";
   }
   if (SDL_HasScreenKeyboardSupport()) {
     TPlatformServices::Current().AddPlatformService<IFMXVirtualKeyboardService>(
