@@ -21,12 +21,16 @@
 LUMORA_WESTON_PID=""
 LUMORA_WESTON_LOG=""
 
+# lumora_stop_weston [PID]: the compositor of that process (the last one
+# started by default).
 lumora_stop_weston() {
-  if [ -n "$LUMORA_WESTON_PID" ]; then
-    kill "$LUMORA_WESTON_PID" 2>/dev/null || true
-    wait "$LUMORA_WESTON_PID" 2>/dev/null || true
-    LUMORA_WESTON_PID=""
+  local pid="${1:-$LUMORA_WESTON_PID}"
+  if [ -n "$pid" ]; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    [ "$pid" = "$LUMORA_WESTON_PID" ] && LUMORA_WESTON_PID=""
   fi
+  return 0
 }
 
 lumora_start_weston() {
@@ -47,7 +51,7 @@ lumora_start_weston() {
   esac
   XDG_RUNTIME_DIR="$runtime" weston "${args[@]}" >/dev/null 2>&1 &
   LUMORA_WESTON_PID=$!
-  lumora_on_exit lumora_stop_weston
+  lumora_on_exit "lumora_stop_weston $LUMORA_WESTON_PID"
   # Ready once it listens on its socket.
   for ((i = 0; i < 300; i++)); do
     kill -0 "$LUMORA_WESTON_PID" 2>/dev/null || break

@@ -503,7 +503,12 @@ TSdlPlatform::TSdlPlatform(TSdlVideo AVideo) : FImpl(std::make_unique<TImpl>(*th
     if (displayOnly) throw ENoDisplayError(NoDisplayMessage());
     throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
   }
-  if (driver && std::string(driver) == "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+  if (driver && std::string(driver) == "wayland") {
+    // Its window surface is a texture (it keeps no frames in memory), and
+    // its windows' frames are libdecor's, drawn with Cairo and Pango.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    ui::paint::SharedWithOtherLibraries();
+  }
   FImpl->WakeEventType = SDL_RegisterEvents(1);
   FImpl->LoopThread = SDL_ThreadID();
   if (driver) {
