@@ -414,7 +414,9 @@ class TWaylandFormHost final : public IFormHost {
       // Buffers of another size are of no use any more; one the compositor
       // still reads goes when it is released.
       std::erase_if(FBuffers, [&](const std::unique_ptr<TShmBuffer>& b) {
-        return !b->Busy && (b->Width != bw || b->Height != bh);
+        const bool gone = !b->Busy && (b->Width != bw || b->Height != bh);
+        if (gone && b.get() == FPresented) FPresented = nullptr;
+        return gone;
       });
       for (auto& b : FBuffers) b->Whole = true;
     }
@@ -594,9 +596,9 @@ class TWaylandFormHost final : public IFormHost {
     }
   }
 
-  // The compositor's configure: a size (0 x 0: the client's choice) and
-  // whether the window is the active one. The form follows.
-  void Configured(int AWidth, int AHeight, bool AActive) {
+  // The compositor's configure: a size (0 x 0: the client's choice). The
+  // form follows.
+  void Configured(int AWidth, int AHeight) {
     if (AWidth > 0 && AHeight > 0 &&
         (Logical(FForm.ClientWidth()) != AWidth || Logical(FForm.ClientHeight()) != AHeight)) {
       FSyncingSize = true;
@@ -607,6 +609,10 @@ class TWaylandFormHost final : public IFormHost {
     if (!FConfigured) FContentValid = false;
     FConfigured = true;
     FNeedsCommit = true;
+  }
+  // ... and whether the window is the active one; last, since the form's
+  // handlers may free it and this host.
+  void ActiveState(bool AActive) {
     if (FPlatform->SystemFocus && AActive != FForm.Active()) {
       if (AActive) FForm.Activate();
       else FForm.Deactivate();
@@ -672,7 +678,8 @@ class TWaylandFormHost final : public IFormHost {
       .configure = [](void* AData, xdg_surface* ASurface, uint32_t ASerial) {
         auto* self = static_cast<TWaylandFormHost*>(AData);
         xdg_surface_ack_configure(ASurface, ASerial);
-        self->Configured(self->FPendingWidth, self->FPendingHeight, self->FPendingActive);
+        self->Configured(self->FPendingWidth, self->FPendingHeight);
+        self->ActiveState(self->FPendingActive);
       },
   };
   static inline const xdg_toplevel_listener kToplevelListener = {
@@ -701,11 +708,12 @@ class TWaylandFormHost final : public IFormHost {
         libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
         const bool active = d.WindowState(AConfiguration, &state) &&
                             (state & LIBDECOR_WINDOW_STATE_ACTIVE) != 0;
-        self->Configured(w, h, active);
+        self->Configured(w, h);
         libdecor_state* content = d.StateNew(Logical(self->FForm.ClientWidth()),
                                              Logical(self->FForm.ClientHeight()));
         d.Commit(AFrame, content, AConfiguration);
         d.StateFree(content);
+        self->ActiveState(active);
       },
       .close = [](libdecor_frame*, void* AData) {
         // May free the form and this host.
