@@ -7,7 +7,9 @@
 #           and keys go through the probe's own input (LUMORA_PROBE_INPUT),
 #           and the output is captured with Weston's screenshooter. Also
 #           checks that without a compositor, or with X11 asked for and no X
-#           display, the program says so in one line and exits 1.
+#           display, the program says so in one line and exits 1, and at 1x
+#           that LUMORA_SCALE=1.5 paints a fractional buffer the viewport
+#           shows at the window's size.
 # seat      Weston nested in a private Xvfb: the X server's pointer and
 #           keyboard are the compositor's seat, so xdotool clicks and types
 #           through Weston; the output is captured from Weston's X window.
@@ -67,6 +69,11 @@ else
   # The compositor draws the pointer into its output: it waits on its panel,
   # away from the window.
   demo_park_pointer() { xdotool mousemove --window "$DEMO_WID" 300 5; }
+  # The X keyboard focus goes to Weston before the program's window maps:
+  # Weston hands the keyboard to the window it activates, and a focus that
+  # came to its X window later would put back the focus it had before (none).
+  demo_focus() { :; }
+  xdotool windowfocus --sync "$DEMO_WID"
 fi
 
 if [ "$mode" = headless ]; then
@@ -149,6 +156,26 @@ else
   rc=$?
   DEMO_PID=""
   [ "$rc" -eq 0 ] || fail "DemoLumora exited with status $rc: $(grep -v '^frame' "$DEMO_SHOT_DIR/probe.err")"
+fi
+
+if [ "$mode" = headless ] && [ "$scale" -eq 1 ]; then
+  step "LUMORA_SCALE=1.5 on a 1x output: a 515 x 828 buffer shown at 343 x 552 through the viewport"
+  rm -f "$input" && mkfifo "$input"
+  env -u DISPLAY LUMORA_SCALE=1.5 LUMORA_PROBE_INPUT=1 "$probe" <"$input" >"$DEMO_SHOT_DIR/probe.out" 2>"$DEMO_SHOT_DIR/probe.err" &
+  DEMO_PID=$!
+  exec 3>"$input"
+  for ((i = 0; i < 200; i++)); do grep -q '^first-frame' "$DEMO_SHOT_DIR/probe.out" && break; sleep 0.05; done
+  echo "shot $DEMO_SHOT_DIR/buffer-1.5.png" >&3
+  for ((i = 0; i < 100; i++)); do grep -q '^shot ' "$DEMO_SHOT_DIR/probe.out" && break; sleep 0.05; done
+  read -r -a shot < <(grep '^shot ' "$DEMO_SHOT_DIR/probe.out")
+  [ "${shot[2]:-} ${shot[3]:-}" = "515 828" ] || fail "the buffer at 1.5 is ${shot[2]:-?} x ${shot[3]:-?} pixels"
+  DEMO_SCALE=1 DEMO_WAIT=10 demo_locate_client || fail "no strip pixels at 1.5"
+  [ "$DEMO_CLIENT_WIDTH" -ge 342 ] && [ "$DEMO_CLIENT_WIDTH" -le 343 ] ||
+    fail "the window at 1.5 is shown $DEMO_CLIENT_WIDTH pixels wide"
+  echo quit >&3
+  for ((i = 0; i < 200; i++)); do kill -0 "$DEMO_PID" 2>/dev/null || break; sleep 0.05; done
+  wait "$DEMO_PID" || fail "DemoLumora exited with status $? at 1.5"
+  DEMO_PID=""
 fi
 
 if [ "$failures" -gt 0 ]; then

@@ -1,7 +1,7 @@
 // How many device pixels a unit covers where the user says so, whatever the
-// desktop says: the LUMORA_SCALE environment variable. Every host asks it
-// before it asks its desktop (XSETTINGS and resources on X11, the output's
-// scale on Wayland, the monitor's DPI on Windows).
+// desktop says: the LUMORA_SCALE environment variable. The Linux hosts ask
+// it before they ask the desktop (XSETTINGS and resources on X11, the
+// output's scale on Wayland); on Windows the monitor's DPI rules.
 #pragma once
 
 #include <optional>

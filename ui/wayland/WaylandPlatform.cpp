@@ -157,6 +157,7 @@ void OnQuitSignal(int) {
 
 /// A compositor output, for its scale and refresh rate.
 struct TOutput {
+  TWaylandPlatform::TImpl* Platform = nullptr;
   wl_output* Output = nullptr;
   std::uint32_t Name = 0;
   int Scale = 1;
@@ -741,7 +742,8 @@ const wl_output_listener kOutputListener = {
     .mode = [](void* AData, wl_output*, uint32_t AFlags, int32_t, int32_t, int32_t ARefresh) {
       if (AFlags & WL_OUTPUT_MODE_CURRENT) static_cast<TOutput*>(AData)->RefreshMilliHz = ARefresh;
     },
-    .done = [](void*, wl_output*) {},
+    // An output's new scale counts once its description is whole.
+    .done = [](void* AData, wl_output*) { static_cast<TOutput*>(AData)->Platform->OutputsChanged(); },
     .scale = [](void* AData, wl_output*, int32_t AFactor) {
       static_cast<TOutput*>(AData)->Scale = std::clamp(AFactor, 1, 8);
     },
@@ -908,6 +910,7 @@ const wl_registry_listener kRegistryListener = {
         wl_seat_add_listener(p.Seat, &kSeatListener, &p);
       } else if (name == wl_output_interface.name && AVersion >= 2) {
         auto output = std::make_unique<TOutput>();
+        output->Platform = &p;
         output->Name = AName;
         output->Output = static_cast<wl_output*>(bind(&wl_output_interface, 4));
         wl_output_add_listener(output->Output, &kOutputListener, output.get());
@@ -1152,6 +1155,10 @@ void TWaylandPlatform::TImpl::StartCadence(double AOrigin) {
   CadenceOrigin = AOrigin;
   FrameIndex = 0;
   FramePeriod = RefreshPeriod();
+}
+
+void TWaylandPlatform::TImpl::OutputsChanged() {
+  for (TWaylandFormHost* h : Hosts) h->ScaleMayHaveChanged();
 }
 
 void TWaylandPlatform::TImpl::PaintDirty() {
