@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# DemoLumora on a Wayland compositor only (DISPLAY unset): a private Weston
-# at a given scale, the program's window captured from the compositor's
-# output, one notice opened and answered, keys, a clean end.
+# DemoLumora on a private Weston at a given scale: the program's window
+# captured from the compositor's output, one notice opened and answered,
+# keys, a clean end.
 #   tests/wayland/wayland-test.sh headless|seat SCALE DEMOLUMORAPROBE [CAPTURE_DIR]
-# headless  Weston's headless backend (pixman renderer): no seat, so clicks
+# headless  Weston's headless backend (pixman renderer), and no X display
+#           (DISPLAY unset): Wayland only. No seat either, so clicks
 #           and keys go through the probe's own input (LUMORA_PROBE_INPUT),
 #           and the output is captured with Weston's screenshooter. Also
 #           checks that without a compositor, or with X11 asked for and no X
@@ -13,6 +14,9 @@
 # seat      Weston nested in a private Xvfb: the X server's pointer and
 #           keyboard are the compositor's seat, so xdotool clicks and types
 #           through Weston; the output is captured from Weston's X window.
+#           Both WAYLAND_DISPLAY and DISPLAY are set, as in a desktop session
+#           with XWayland: the program takes Wayland (the output's scale),
+#           and with LUMORA_BACKEND=x11 X11 (the X display's 1x).
 # Exits 77 (skipped) when Weston or a tool is missing.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -89,11 +93,13 @@ if [ "$mode" = headless ]; then
   done
 fi
 
-# 2. The program, seeing Wayland only.
+# 2. The program: Wayland only (headless), or Wayland and X (seat).
+no_x=(-u DISPLAY)
+[ "$mode" = seat ] && no_x=()
 step "DemoLumora on Wayland at scale $scale"
 input="$DEMO_SHOT_DIR/input"
 rm -f "$input" && mkfifo "$input"
-env -u DISPLAY LUMORA_PROBE_INPUT=1 "$probe" <"$input" >"$DEMO_SHOT_DIR/probe.out" 2>"$DEMO_SHOT_DIR/probe.err" &
+env "${no_x[@]}" LUMORA_PROBE_INPUT=1 "$probe" <"$input" >"$DEMO_SHOT_DIR/probe.out" 2>"$DEMO_SHOT_DIR/probe.err" &
 DEMO_PID=$!
 exec 3>"$input"
 lumora_on_exit "exec 3>&-; demo_kill"
@@ -156,6 +162,13 @@ else
   rc=$?
   DEMO_PID=""
   [ "$rc" -eq 0 ] || fail "DemoLumora exited with status $rc: $(grep -v '^frame' "$DEMO_SHOT_DIR/probe.err")"
+fi
+
+if [ "$mode" = seat ]; then
+  # Last: its X window takes the X keyboard focus from Weston's.
+  step "LUMORA_BACKEND=x11 with both displays there: X11, at the X display's 1x"
+  x11_out="$(echo quit | LUMORA_BACKEND=x11 LUMORA_PROBE_INPUT=1 timeout 30 "$probe" 2>/dev/null)"
+  grep -q '^first-frame .* scale 1.000$' <<<"$x11_out" || fail "LUMORA_BACKEND=x11 gave: $x11_out"
 fi
 
 if [ "$mode" = headless ] && [ "$scale" -eq 1 ]; then
