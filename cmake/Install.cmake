@@ -7,7 +7,9 @@
 #   find_package(TovikDialogs 1.0 REQUIRED)
 #   target_link_libraries(app PRIVATE Lumora::tovik_dialogs Lumora::ui_sdl)
 #
-# (Lumora::ui_win32 on Windows.)
+# (Lumora::ui_win32 on Windows), or over a window and a loop of its own:
+#
+#   target_link_libraries(game PRIVATE Lumora::tovik_dialogs Lumora::embed_sdl)
 #
 # and, through pkg-config (lib/pkgconfig), a plain Makefile
 #
@@ -46,8 +48,21 @@ if(TARGET ui_wayland)
   list(APPEND tovik_dialogs_headers ui/wayland/WaylandPlatform.h)
 endif()
 if(TARGET ui_atspi)
-  list(APPEND tovik_dialogs_targets ui_access ui_atspi)
+  list(APPEND tovik_dialogs_targets ui_access ui_gio ui_atspi)
   list(APPEND tovik_dialogs_headers ui/atspi/AtspiBridge.h)
+endif()
+# The overlay host for a window the program owns, and its adapters.
+if(TARGET ui_embed)
+  list(APPEND tovik_dialogs_targets ui_embed)
+  list(APPEND tovik_dialogs_headers ui/embed/Overlay.h)
+endif()
+if(TARGET embed_sdl)
+  list(APPEND tovik_dialogs_targets embed_sdl)
+  list(APPEND tovik_dialogs_headers ui/embed/sdl/SdlOverlay.h)
+endif()
+if(TARGET embed_gl)
+  list(APPEND tovik_dialogs_targets embed_gl)
+  list(APPEND tovik_dialogs_headers ui/embed/gl/GlOverlay.h)
 endif()
 
 # The API reference documents what is installed (docs/CMakeLists.txt).

@@ -1,6 +1,9 @@
 #include "dialogs/Tovik.Fmx.Dialogs.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "dialogs/Tovik.Fmx.Dialogs.Languages.h"
 
 #include "ui/core/Animation.h"
 #include "ui/core/Application.h"
@@ -24,13 +27,14 @@ namespace {
 struct TTypeLook {
   TAlphaColor Accent;
   std::string_view Icon;
-  // How assistive technology names the type; the three notices are alerts.
-  std::u16string_view Title;
+  // How assistive technology knows the type; the three notices are alerts.
+  // Its name is the language's (TDialogTexts::TypeNames).
   ui::TAccessibleRole Role;
 };
-// The message's and the buttons' font sizes.
+// The message's, the buttons' and the heading's font sizes.
 constexpr float kMessageFontSize = 15;
 constexpr float kButtonFontSize = 17;
+constexpr float kHeadingFontSize = 20;
 // Characters a message is likely to hold.
 constexpr std::u16string_view kMessageSample =
     u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,;:!?'\"()-"
@@ -49,11 +53,11 @@ constexpr std::u16string_view kMessageSample =
 }();
 
 constexpr std::array<TTypeLook, kDialogTypeCount> kTypeLooks{{
-    {ColorWarning, IconWarning, u"Aviso", ui::TAccessibleRole::Alert},
-    {ColorError, IconError, u"Erro", ui::TAccessibleRole::Alert},
-    {ColorInformation, IconInformation, u"Informa\u00E7\u00E3o", ui::TAccessibleRole::Alert},
-    {ColorConfirmation, IconConfirmation, u"Confirma\u00E7\u00E3o", ui::TAccessibleRole::Dialog},
-    {ColorCustom, IconCustom, u"Mensagem", ui::TAccessibleRole::Dialog},
+    {ColorWarning, IconWarning, ui::TAccessibleRole::Alert},
+    {ColorError, IconError, ui::TAccessibleRole::Alert},
+    {ColorInformation, IconInformation, ui::TAccessibleRole::Alert},
+    {ColorConfirmation, IconConfirmation, ui::TAccessibleRole::Dialog},
+    {ColorCustom, IconCustom, ui::TAccessibleRole::Dialog},
 }};
 }  // namespace
 
@@ -159,6 +163,10 @@ class TDialogRegistry {
 
   std::size_t Count() const { return FLive.size(); }
 
+  // The entry procedure's steps, for every form of it.
+  static void Open(const std::u16string& AMessage, TMsgDlgType AType, TMsgDlgButtons AButtons,
+                   const TDialogRequest* ARequest, TCloseDialogProc AProc);
+
   TTovikMessageDialog* Current = nullptr;
 
  private:
@@ -213,6 +221,27 @@ std::vector<ui::TControl*> ButtonsOnScreen(const ui::TLayout* AStrip) {
   std::stable_sort(buttons.begin(), buttons.end(),
                    [](const ui::TControl* a, const ui::TControl* b) { return a->X() < b->X(); });
   return buttons;
+}
+
+// The buttons in the order the language reads them: left to right, or
+// right to left.
+std::vector<ui::TControl*> ButtonsInReadingOrder(const ui::TLayout* AStrip, TDialogDirection ADirection) {
+  std::vector<ui::TControl*> buttons = ButtonsOnScreen(AStrip);
+  if (ADirection == TDialogDirection::RightToLeft) std::reverse(buttons.begin(), buttons.end());
+  return buttons;
+}
+
+// The first the keyboard focus takes: the suggested kind's, else the last
+// in reading order (the rightmost, "Sim" or "OK", in a left-to-right
+// language).
+ui::TControl* FirstFocused(const ui::TLayout* AStrip, TDialogDirection ADirection,
+                           std::optional<TMsgDlgBtn> ASuggested) {
+  const std::vector<ui::TControl*> buttons = ButtonsInReadingOrder(AStrip, ADirection);
+  if (buttons.empty()) return nullptr;
+  if (ASuggested)
+    for (ui::TControl* b : buttons)
+      if (b->Tag() == ButtonModalResult(*ASuggested)) return b;
+  return buttons.back();
 }
 
 // Escape's button: "Cancelar", else "Não", else "Fechar", else a lone "OK".
@@ -328,10 +357,10 @@ ui::TLayout* NewLayer(ui::TForm* AHost) {
   return layer;
 }
 
-ui::TRectangle* NewCard(ui::TLayout* ALayer) {
+ui::TRectangle* NewCard(ui::TLayout* ALayer, const TDialogColors& AColors) {
   auto* card = new ui::TRectangle(ALayer);
   card->SetOpacity(1);
-  card->SetFill({TBrushKind::Solid, 0xFFFFFFFF});
+  card->SetFill({TBrushKind::Solid, AColors.Card});
   card->SetParent(ALayer);
   card->SetAlign(TAlignLayout::Center);
   card->SetWidth(280);
@@ -382,13 +411,13 @@ ui::TFloatAnimation* NewGrowth(ui::TPath* AIcon, const char* AProperty) {
 }
 
 // Owned by the window, placed in the card, so it dies with the card.
-ui::TLabel* NewMessage(ui::TForm* AHost, ui::TRectangle* ACard) {
+ui::TLabel* NewMessage(ui::TForm* AHost, ui::TRectangle* ACard, const TDialogColors& AColors) {
   auto* message = new ui::TLabel(AHost);
   message->SetParent(ACard);
   message->SetAlign(TAlignLayout::Client);
   message->SetMargins({20, 20, 20, 0});
   message->SetFontSize(kMessageFontSize);
-  message->SetFontColor(0xFF848484);
+  message->SetFontColor(AColors.Message);
   message->SetHorzTextAlign(ui::TTextAlign::Center);
   message->SetVertTextAlign(ui::TTextAlign::Leading);
   message->SetStyledSettings(ui::TStyledSetting::Family | ui::TStyledSetting::Style);
@@ -406,27 +435,74 @@ ui::TLayout* NewButtonStrip(ui::TForm* AHost, ui::TRectangle* ACard) {
   return strip;
 }
 
-// The type's accent and icon, and its name for assistive technology; an
-// unknown type leaves the icon empty.
-void ApplyType(ui::TRectangle* ACard, ui::TPath* AIcon, TMsgDlgType AType) {
+// The type's accent and icon, and its name in the dialog's language for
+// assistive technology; an unknown type leaves the icon empty.
+void ApplyType(ui::TRectangle* ACard, ui::TPath* AIcon, TMsgDlgType AType,
+               const detail::TResolvedTexts& ATexts) {
   const auto accent = AccentColor(AType);
   if (!accent) return;
   AIcon->SetFillColor(*accent);
   AIcon->SetData(IconPathData(AType));
   const TTypeLook& look = kTypeLooks[AType];
   ACard->SetAccessibleRole(look.Role);
-  ACard->SetAccessibleName(std::u16string(look.Title));
+  ACard->SetAccessibleName(ATexts.TypeNames[AType]);
   AIcon->SetAccessibleRole(ui::TAccessibleRole::Image);
-  AIcon->SetAccessibleName(std::u16string(look.Title));
+  AIcon->SetAccessibleName(ATexts.TypeNames[AType]);
+}
+
+ui::TTextDirection TextDirection(TDialogDirection ADirection) {
+  // Left to right stays the engines' own, as the card always had it.
+  return ADirection == TDialogDirection::RightToLeft ? ui::TTextDirection::RightToLeft
+                                                     : ui::TTextDirection::Auto;
+}
+
+// Up to this many lines of the heading show; a longer one ends in an
+// ellipsis.
+constexpr int kHeadingLines = 2;
+
+// Above the message, below the icon band: docked at the top, as tall as its
+// text (one or two lines) where the platform measures text, one line where
+// it does not. The message moves down to make room.
+ui::TLabel* NewHeading(ui::TForm* AHost, ui::TRectangle* ACard, ui::TLabel* AMessage,
+                       std::u16string AText, const TDialogColors& AColors, TDialogDirection ADirection) {
+  auto* heading = new ui::TLabel(AHost);
+  heading->SetParent(ACard);
+  heading->SetAlign(TAlignLayout::Top);
+  heading->SetMargins({20, 20, 20, 0});
+  heading->SetFontSize(kHeadingFontSize);
+  heading->SetFontColor(AColors.Heading);
+  heading->SetHorzTextAlign(ui::TTextAlign::Center);
+  heading->SetVertTextAlign(ui::TTextAlign::Leading);
+  heading->SetTextDirection(TextDirection(ADirection));
+  // The style gives the family; the face is this label's own, bold.
+  heading->SetStyledSettings(ui::TStyledSetting::Family);
+  ui::TTextSettings t = heading->TextSettings();
+  t.Font.Style = ui::TFontStyle::Bold;
+  t.Trimming = ui::TTextTrimming::Word;
+  heading->SetTextSettings(t);
+  heading->SetText(std::move(AText));
+  float line = std::ceil(kHeadingFontSize * 1.3f);
+  float height = line;
+  if (auto measurer = ui::TPlatformServices::Current().GetPlatformService<ui::ITextLayoutService>()) {
+    const ui::TTextSettings resolved = heading->ResolvedTextSettings();
+    line = std::ceil(measurer->MeasureText(u"H", resolved, 0).Height);
+    const float width = ACard->Width() - 40;
+    height = std::clamp(std::ceil(measurer->MeasureText(heading->Text(), resolved, width).Height), line,
+                        line * kHeadingLines);
+  }
+  heading->SetHeight(height);
+  AMessage->SetMargins({20, 8, 20, 0});
+  return heading;
 }
 
 // The property order matters: the strip lays its right-aligned children
 // out again after the alignment, the width and the margin are set, and the
 // order of the buttons follows from where each one stands at those moments.
-ui::TRectangle* NewButton(ui::TForm* AHost, ui::TLayout* AStrip, TMsgDlgBtn AKind, float AWidth) {
+ui::TRectangle* NewButton(ui::TForm* AHost, ui::TLayout* AStrip, TMsgDlgBtn AKind, float AWidth,
+                          TAlphaColor AFill) {
   auto* button = new TDialogButton(AHost);
   button->SetOpacity(1);
-  button->SetFill({TBrushKind::Solid, ColorCustom});
+  button->SetFill({TBrushKind::Solid, AFill});
   button->SetParent(AStrip);
   button->SetAlign(TAlignLayout::Right);
   button->SetWidth(AWidth);
@@ -440,38 +516,109 @@ ui::TRectangle* NewButton(ui::TForm* AHost, ui::TLayout* AStrip, TMsgDlgBtn AKin
   return button;
 }
 
-ui::TLabel* NewCaption(ui::TForm* AHost, ui::TRectangle* AButton, TMsgDlgBtn AKind) {
+ui::TLabel* NewCaption(ui::TForm* AHost, ui::TRectangle* AButton, std::u16string ACaption,
+                       const TDialogColors& AColors, TDialogDirection ADirection) {
   auto* caption = new ui::TLabel(AHost);
   caption->SetParent(AButton);
   caption->SetAlign(TAlignLayout::Contents);
   caption->SetFontSize(kButtonFontSize);
-  caption->SetFontColor(0xFFFFFFFF);
+  caption->SetFontColor(AColors.Caption);
   caption->SetHorzTextAlign(ui::TTextAlign::Center);
   caption->SetVertTextAlign(ui::TTextAlign::Center);
+  caption->SetTextDirection(TextDirection(ADirection));
   caption->SetStyledSettings(ui::TStyledSetting::Family | ui::TStyledSetting::Style);
-  caption->SetText(std::u16string(ButtonCaptions[AKind]));
+  caption->SetText(std::move(ACaption));
   caption->SetTrimming(ui::TTextTrimming::None);
   caption->SetHitTest(false);  // presses on the caption land on the button
   return caption;
 }
 
-void NameButton(ui::TRectangle* AButton, TMsgDlgBtn AKind) {
+// A fitted caption keeps this far from its button's edges.
+constexpr float kCaptionInset = 2;
+// Captions are not fitted below this size: smaller would be no caption.
+constexpr float kMinCaptionSize = 5;
+
+bool IsIdeographic(char16_t AChar) {
+  // Kana, ideographs and their punctuation break between any two.
+  return (AChar >= 0x2E80 && AChar <= 0x9FFF) || (AChar >= 0xF900 && AChar <= 0xFAFF) ||
+         (AChar >= 0xFF00 && AChar <= 0xFFEF);
+}
+
+// Draws the caption as large as it fits its button whole, measured by the
+// platform's text engine: inset from the button's edges, no word wider
+// than that (but words of ideographs, which break anywhere) and all its
+// lines within its height. Where even the smallest size cannot keep a word
+// whole, the largest at which its lines fit broken. It keeps its size
+// where it fits, and where no engine measures.
+void FitCaption(ui::TLabel* ACaption) {
+  auto measurer = ui::TPlatformServices::Current().GetPlatformService<ui::ITextLayoutService>();
+  const std::u16string& text = ACaption->Text();
+  if (!measurer || text.empty()) return;
+  // The caption is laid out in the inset area it is measured for.
+  ACaption->SetMargins({kCaptionInset, kCaptionInset, kCaptionInset, kCaptionInset});
+  const float width = ACaption->Width(), height = ACaption->Height();
+  std::vector<std::u16string_view> words;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find(u' ', start), text.size());
+    const std::u16string_view word(text.data() + start, end - start);
+    if (!word.empty() && std::none_of(word.begin(), word.end(), IsIdeographic)) words.push_back(word);
+    start = end + 1;
+  }
+  ui::TTextSettings t = ACaption->ResolvedTextSettings();
+  auto fits = [&](float ASize, bool AWholeWords) {
+    t.Font.Size = ASize;
+    const ui::TSizeF size = measurer->MeasureText(text, t, width);
+    if (size.Width > width || size.Height > height) return false;
+    if (AWholeWords)
+      for (std::u16string_view word : words)
+        if (measurer->MeasureText(word, t, 0).Width > width) return false;
+    return true;
+  };
+  if (fits(kButtonFontSize, true)) return;
+  // The largest size, to a quarter unit, that fits.
+  auto largest = [&](bool AWholeWords) -> std::optional<float> {
+    float low = kMinCaptionSize, high = kButtonFontSize;
+    if (!fits(low, AWholeWords)) return std::nullopt;
+    while (high - low > 0.25f) {
+      const float mid = (low + high) / 2;
+      (fits(mid, AWholeWords) ? low : high) = mid;
+    }
+    return low;
+  };
+  std::optional<float> size = largest(true);
+  if (!size) size = largest(false);
+  ACaption->SetFontSize(std::floor(size.value_or(kMinCaptionSize) * 4) / 4);
+}
+
+void NameButton(ui::TRectangle* AButton, std::u16string ACaption) {
   AButton->SetAccessibleRole(ui::TAccessibleRole::PushButton);
-  AButton->SetAccessibleName(std::u16string(ButtonCaptions[AKind]));
+  AButton->SetAccessibleName(std::move(ACaption));
+}
+
+// A right-to-left language reads the row from the other side: each button
+// stands where the left-to-right row has its mirror image.
+void MirrorRow(ui::TLayout* AStrip) {
+  std::vector<std::pair<ui::TControl*, float>> mirrored;
+  for (ui::TElement* e : AStrip->Children())
+    if (ui::TControl* c = e->AsControl()) mirrored.emplace_back(c, AStrip->Width() - c->X() - c->Width());
+  // Undocked first, all of them, so that no layout moves the others.
+  for (auto& [button, x] : mirrored) button->SetAlign(TAlignLayout::None);
+  for (auto& [button, x] : mirrored) button->SetX(x);
 }
 
 // Keyboard answers: the buttons take the focus in their order on screen,
 // and the rightmost is the one the focus starts on.
-void TakeKeyboard(const ui::TLayout* AStrip, const ui::TKeyEvent& AOnKeyDown) {
-  const std::vector<ui::TControl*> onScreen = ButtonsOnScreen(AStrip);
-  if (onScreen.empty()) return;
-  for (std::size_t i = 0; i < onScreen.size(); ++i) {
-    ui::TControl* button = onScreen[i];
+void TakeKeyboard(const ui::TLayout* AStrip, const ui::TKeyEvent& AOnKeyDown, TDialogDirection ADirection,
+                  std::optional<TMsgDlgBtn> ASuggested) {
+  const std::vector<ui::TControl*> order = ButtonsInReadingOrder(AStrip, ADirection);
+  if (order.empty()) return;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    ui::TControl* button = order[i];
     button->SetCanFocus(true);
     button->SetTabOrder(static_cast<int>(i));
     button->OnKeyDown = AOnKeyDown;
   }
-  onScreen.back()->SetAccessibleOwnerStates(ui::TAccessibleState::Default);
+  FirstFocused(AStrip, ADirection, ASuggested)->SetAccessibleOwnerStates(ui::TAccessibleState::Default);
 }
 
 }  // namespace
@@ -487,6 +634,7 @@ TDialogElements TTovikMessageDialog::Elements() const {
       .RectMsg = RectMsg,
       .RectBtn1 = RectBtn1,
       .LabelMensagem = LabelMensagem,
+      .LabelTitulo = LabelTitulo,
       .LabelBtn1 = LabelBtn1,
       .LabelIcon = LabelIcon,
       .AnimIconeH = AnimIconeH,
@@ -497,10 +645,15 @@ TDialogElements TTovikMessageDialog::Elements() const {
 }
 
 void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
-                                    TCloseDialogProc ACloseDialogProc) {
+                                    TCloseDialogProc ACloseDialogProc, const TDialogRequest* ARequest) {
   ui::TForm* host = ui::Screen().ActiveForm();
   TLiveDialog* entry = Registry().Find(this);
   if (!host || !entry) return;
+  // The language and the colours as the options (and the desktop) have
+  // them now.
+  const detail::TResolvedTexts texts = detail::ResolveTexts(DialogOptions());
+  const TDialogColors colors = ThemeColors(DialogOptions().Theme);
+  FDirection = texts.Direction;
 
   if (ACloseDialogProc) FCloseDialogProc = std::move(ACloseDialogProc);
   FBackgroundOpacity = 0.7f;
@@ -512,32 +665,55 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   Layout->OnDestroying = Bind(this, &TTovikMessageDialog::TreeDestroyed);
   Layout->OnResize = Bind(this, &TTovikMessageDialog::LayerResized);  // the card fits the window
   AnimacaoLayout = NewFade(Layout, timetable::LayerOpens, 1);
-  RectMsg = NewCard(Layout);
+  RectMsg = NewCard(Layout, colors);
+  RectMsg->SetAccessibleLocale(texts.Locale);
   FitCard();  // scaled down where the window is smaller than the card
   LayoutIcone = NewIconBand(RectMsg);
   LabelIcon = NewIcon(LayoutIcone);
   AnimIconeH = NewGrowth(LabelIcon, "Height");
   AnimIconeW = NewGrowth(LabelIcon, "Width");
-  LabelMensagem = NewMessage(host, RectMsg);
+  LabelMensagem = NewMessage(host, RectMsg, colors);
+  LabelMensagem->SetTextDirection(TextDirection(FDirection));
   LayoutBtn = NewButtonStrip(host, RectMsg);
-  ApplyType(RectMsg, LabelIcon, ADlgType);
+  ApplyType(RectMsg, LabelIcon, ADlgType, texts);
   FDlgType = ADlgType;
   entry->KeyboardAnswers = DialogOptions().KeyboardAnswers;
+  if (ARequest && !ARequest->Heading.Empty()) {
+    LabelTitulo = NewHeading(host, RectMsg, LabelMensagem, ARequest->Heading.Text(), colors, FDirection);
+    RectMsg->SetAccessibleName(ARequest->Heading.Text());
+  }
 
   // One button per kind, ascending, sharing the strip's width (260) less a
   // 5-unit gap each.
   const std::vector<TMsgDlgBtn> kinds = ButtonList(AButtons);
   if (kinds.empty()) return;
+  auto requested = [&](const std::optional<TMsgDlgBtn>& AKind) -> std::optional<TMsgDlgBtn> {
+    if (AKind && AButtons.Contains(*AKind)) return AKind;
+    return std::nullopt;
+  };
+  const std::optional<TMsgDlgBtn> destructive = ARequest ? requested(ARequest->Destructive) : std::nullopt;
+  FSuggested = ARequest ? requested(ARequest->Suggested) : std::nullopt;
   const float width = LayoutBtn->Width() / static_cast<float>(kinds.size()) - 5;
   for (const TMsgDlgBtn kind : kinds) {
-    RectBtn1 = NewButton(host, LayoutBtn, kind, width);
+    std::u16string caption = texts.Captions[kind];
+    bool fit = texts.FitCaptions;
+    if (ARequest)
+      for (const TButtonCaption& own : ARequest->Captions)
+        if (own.Kind == kind) caption = own.Caption.Text(), fit = true;
+    const TAlphaColor fill = kind == destructive ? colors.Destructive
+                             : kind == FSuggested ? colors.Suggested
+                                                  : colors.Button;
+    RectBtn1 = NewButton(host, LayoutBtn, kind, width, fill);
     RectBtn1->OnMouseDown = Bind(this, &TTovikMessageDialog::ButtonMouseDown);
     RectBtn1->OnMouseUp = Bind(this, &TTovikMessageDialog::ButtonMouseUp);
     RectBtn1->OnClick = Bind(this, &TTovikMessageDialog::ButtonClick);
-    LabelBtn1 = NewCaption(host, RectBtn1, kind);
-    NameButton(RectBtn1, kind);
+    LabelBtn1 = NewCaption(host, RectBtn1, caption, colors, FDirection);
+    if (fit) FitCaption(LabelBtn1);
+    NameButton(RectBtn1, std::move(caption));
   }
-  if (entry->KeyboardAnswers) TakeKeyboard(LayoutBtn, Bind(this, &TTovikMessageDialog::ButtonKeyDown));
+  if (FDirection == TDialogDirection::RightToLeft) MirrorRow(LayoutBtn);
+  if (entry->KeyboardAnswers)
+    TakeKeyboard(LayoutBtn, Bind(this, &TTovikMessageDialog::ButtonKeyDown), FDirection, FSuggested);
 }
 
 namespace {
@@ -593,10 +769,8 @@ void TTovikMessageDialog::Show(const std::u16string& mensagem) {
                                 beneath->FocusReturn.end());
   }
   if (LabelMensagem) LabelMensagem->SetFocus();
-  if (entry && entry->KeyboardAnswers) {
-    const std::vector<ui::TControl*> buttons = ButtonsOnScreen(LayoutBtn);
-    if (!buttons.empty()) buttons.back()->SetFocus();
-  }
+  if (entry && entry->KeyboardAnswers)
+    if (ui::TControl* first = FirstFocused(LayoutBtn, FDirection, FSuggested)) first->SetFocus();
 
   // 5. The icon drops to 0 x 0 and grows back; with reduced motion it
   // stands at its full size at once.
@@ -741,8 +915,9 @@ void TTovikMessageDialog::FreeWithElements(const ui::TElement* AGoing) {
 
 // ------------------------------------------------------------------ module
 
-void TovikMessageDlg(const std::u16string& mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
-                     TCloseDialogProc ACloseDialogProc) {
+void detail::TDialogRegistry::Open(const std::u16string& AMessage, TMsgDlgType AType,
+                                   TMsgDlgButtons AButtons, const TDialogRequest* ARequest,
+                                   TCloseDialogProc AProc) {
   // 1. No active window: the request is dropped, the callable never runs.
   if (!ui::Screen().ActiveForm()) return;
   // 2. An earlier current dialog carries on by itself.
@@ -750,8 +925,30 @@ void TovikMessageDlg(const std::u16string& mensagem, TMsgDlgType ADlgType, TMsgD
   Registry().Add(dialog);
   Registry().Current = dialog;
   // 3, 4.
-  dialog->Configure(ADlgType, AButtons, std::move(ACloseDialogProc));
-  dialog->Show(mensagem);
+  dialog->Configure(AType, AButtons, std::move(AProc), ARequest);
+  dialog->Show(AMessage);
+}
+
+void TovikMessageDlg(const std::u16string& mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
+                     TCloseDialogProc ACloseDialogProc) {
+  detail::TDialogRegistry::Open(mensagem, ADlgType, AButtons, nullptr, std::move(ACloseDialogProc));
+}
+
+void TovikMessageDlg(std::string_view mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
+                     TCloseDialogProc ACloseDialogProc) {
+  detail::TDialogRegistry::Open(TDialogText(mensagem).Text(), ADlgType, AButtons, nullptr,
+                                std::move(ACloseDialogProc));
+}
+
+void TovikMessageDlg(std::u8string_view mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
+                     TCloseDialogProc ACloseDialogProc) {
+  detail::TDialogRegistry::Open(TDialogText(mensagem).Text(), ADlgType, AButtons, nullptr,
+                                std::move(ACloseDialogProc));
+}
+
+void detail::MessageDlgWithRequest(const TDialogText& AMessage, TMsgDlgType AType, TMsgDlgButtons AButtons,
+                                   const TDialogRequest& ARequest, TCloseDialogProc AProc) {
+  detail::TDialogRegistry::Open(AMessage.Text(), AType, AButtons, &ARequest, std::move(AProc));
 }
 
 void ShutdownDialogs() { Registry().FreeAll(); }

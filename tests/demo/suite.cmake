@@ -8,12 +8,6 @@ if(TARGET demo_view)
   lumora_test_suite(demo_tests demo ${demo_test_libs})
 endif()
 
-# The README's animation writer, read back as a viewer reads it.
-if(TARGET demo_apng)
-  find_package(ZLIB REQUIRED)
-  lumora_test_suite(apng_tests demo/apng demo_apng ZLIB::ZLIB)
-endif()
-
 if(TARGET DemoLumora AND NOT WIN32)
   add_test(NAME demo.real_window
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real-window-test.sh $<TARGET_FILE:DemoLumora>

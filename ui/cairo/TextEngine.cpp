@@ -166,6 +166,8 @@ PangoLayout* NewLayout(PangoContext* AContext, std::u16string_view AText,
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
 
+  // Pango swaps left and right in lines that read right to left.
+  if (s.Direction != TTextDirection::Auto) pango_layout_set_auto_dir(layout, FALSE);
   switch (s.HorzAlign) {
     case TTextAlign::Leading: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
     case TTextAlign::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
@@ -305,14 +307,16 @@ void TTextEngine::Prepare(const TFont& AFont, std::u16string_view ASample, bool 
   TTextSettings settings;
   settings.Font = AFont;
   if (FContexts.empty()) Context(1);
-  for (auto& [scale, context] : FContexts) {
+  for (const TContext& c : FContexts) {
+    if (c.Direction != TTextDirection::Auto) continue;  // the same fonts as an Auto one
+    PangoContext* context = c.Context;
     // 1. Shaping loads the face and its tables.
     PangoLayout* layout = NewLayout(context, ASample, settings, -1, -1);
     PangoRectangle ink;
     pango_layout_get_extents(layout, &ink, nullptr);
     // 2. Drawing it once renders the glyphs into the scaled font's cache,
     //    which every later drawing at this scale shares.
-    const double s = scale;
+    const double s = c.Scale;
     const TRectF box = FromPango(ink);
     const int w = static_cast<int>(std::ceil(box.Width() * s)) + 2;
     const int h = static_cast<int>(std::ceil(box.Height() * s)) + 2;
@@ -340,7 +344,7 @@ void TTextEngine::Reset() {
   FBlocks.Clear();
   for (auto& [font, colour] : FColourFonts) g_object_unref(const_cast<PangoFont*>(font));
   FColourFonts.clear();
-  for (auto& [scale, context] : FContexts) g_object_unref(context);
+  for (const TContext& c : FContexts) g_object_unref(c.Context);
   FContexts.clear();
 }
 
@@ -350,9 +354,9 @@ void TTextEngine::SetLimits(const TLimits& ALimits) {
   FLimits = ALimits;
 }
 
-PangoContext* TTextEngine::Context(float AScale) {
-  for (auto& [scale, context] : FContexts)
-    if (scale == AScale) return context;
+PangoContext* TTextEngine::Context(float AScale, TTextDirection ADirection) {
+  for (const TContext& c : FContexts)
+    if (c.Scale == AScale && c.Direction == ADirection) return c.Context;
   if (!FMap) FMap = pango_cairo_font_map_new();
   PangoContext* context = pango_font_map_create_context(FMap);
   cairo_font_options_t* options = cairo_font_options_create();
@@ -367,7 +371,11 @@ PangoContext* TTextEngine::Context(float AScale) {
   PangoMatrix matrix = PANGO_MATRIX_INIT;
   pango_matrix_scale(&matrix, AScale, AScale);
   pango_context_set_matrix(context, &matrix);
-  FContexts.emplace_back(AScale, context);
+  // A forced direction is the context's: Pango has no base direction of a
+  // layout's own (NewLayout turns its automatic one off).
+  if (ADirection == TTextDirection::LeftToRight) pango_context_set_base_dir(context, PANGO_DIRECTION_LTR);
+  if (ADirection == TTextDirection::RightToLeft) pango_context_set_base_dir(context, PANGO_DIRECTION_RTL);
+  FContexts.push_back({AScale, ADirection, context});
   return context;
 }
 
@@ -424,7 +432,7 @@ void TTextEngine::MakeLayout(TBlock& ABlock, PangoContext* AContext) {
 TTextEngine::TBlock& TTextEngine::Block(std::u16string_view AText, const TTextSettings& ASettings,
                                         int AWidth, int AHeight, float AScale) {
   return FBlocks.Block(AText, ASettings, {AWidth, AHeight, AScale},
-                       [&](TBlock& ABlock) { MakeLayout(ABlock, Context(AScale)); });
+                       [&](TBlock& ABlock) { MakeLayout(ABlock, Context(AScale, ASettings.Direction)); });
 }
 
 TSizeF TTextEngine::MeasureWrapped(std::u16string_view AText, const TTextSettings& ASettings,
@@ -434,7 +442,7 @@ TSizeF TTextEngine::MeasureWrapped(std::u16string_view AText, const TTextSetting
   // their own.
   const float size = std::max(1.0f, ASettings.Font.Size);
   const std::size_t first = FirstCut(FLimits, FromPango(AWidth), 6 * size, size);
-  PangoContext* context = Context(1);
+  PangoContext* context = Context(1, ASettings.Direction);
   double height = 0;
   float left = std::numeric_limits<float>::max(), right = std::numeric_limits<float>::lowest();
   using TBounded = TBoundedText<TLayouts>;

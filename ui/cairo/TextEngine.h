@@ -142,14 +142,21 @@ class TTextEngine {
   static void RenderMask(TBlock& ABlock, float APhaseX, float APhaseY, TAlphaColor AColour,
                          const TPixelBox& ABox);
 
-  _PangoContext* Context(float AScale);
+  // The context for a scale and a base direction (Auto: Pango's own, by
+  // each paragraph's first strong character).
+  _PangoContext* Context(float AScale, TTextDirection ADirection = TTextDirection::Auto);
   TBlock& Block(std::u16string_view AText, const TTextSettings& ASettings, int AWidth,
                 int AHeight, float AScale);
   void MakeLayout(TBlock& ABlock, _PangoContext* AContext);
   bool IsColourFont(_PangoFont* AFont);
   TSizeF MeasureWrapped(std::u16string_view AText, const TTextSettings& ASettings, int AWidth);
 
-  std::vector<std::pair<float, _PangoContext*>> FContexts;
+  struct TContext {
+    float Scale = 1;
+    TTextDirection Direction = TTextDirection::Auto;
+    _PangoContext* Context = nullptr;
+  };
+  std::vector<TContext> FContexts;
   // The engine's own, not Pango's default (which is each thread's own):
   // every context shares its fonts, whichever thread made it.
   _PangoFontMap* FMap = nullptr;

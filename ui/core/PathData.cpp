@@ -9,8 +9,6 @@
 #include <numbers>
 #include <system_error>
 
-#include "ui/core/Decimal.h"
-
 namespace ui {
 
 namespace {
@@ -155,7 +153,7 @@ bool TPathParser::Number(double& out) {
   // from_chars takes no leading '+'.
   const char* first = FSvg.data() + begin + (FSvg[begin] == '+' ? 1 : 0);
   double value = 0;
-  const auto [ptr, ec] = ReadDecimal(first, FSvg.data() + i, value);
+  const auto [ptr, ec] = std::from_chars(first, FSvg.data() + i, value);
   if (ec == std::errc::result_out_of_range) {
     // Decimal magnitude tells underflow (a harmless zero) from overflow.
     std::size_t lead = intBegin;

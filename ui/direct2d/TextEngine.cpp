@@ -229,8 +229,11 @@ const std::vector<std::u16string>& TTextEngine::FamiliesOf(const std::string& AL
   // No font at all: the name alone, for DirectWrite's own fallback.
   if (families.empty()) families.push_back(u"Segoe UI");
   // Windows' fonts of symbols and emoji take what the list lacks (drawn in
-  // the text's colour: DirectWrite 1 has no colour glyphs).
-  for (const std::u16string& name : {std::u16string(u"Segoe UI Emoji"), std::u16string(u"Segoe UI Symbol")})
+  // the text's colour: DirectWrite 1 has no colour glyphs), then its
+  // Chinese and Japanese interface fonts, and the free one found under Wine.
+  for (const std::u16string& name :
+       {std::u16string(u"Segoe UI Emoji"), std::u16string(u"Segoe UI Symbol"), std::u16string(u"Microsoft YaHei UI"),
+        std::u16string(u"Yu Gothic UI"), std::u16string(u"Meiryo UI"), std::u16string(u"WenQuanYi Micro Hei")})
     if (std::find(families.begin(), families.end(), name) == families.end()) add({name});
   FFamilies.emplace_back(AList, std::move(families));
   return FFamilies.back().second;
@@ -327,6 +330,10 @@ void TTextEngine::MakeLayout(TBlock& ABlock) {
   const DWRITE_TEXT_RANGE all{0, length};
   if (s.Font.Style & TFontStyle::Underline) layout->SetUnderline(TRUE, all);
   if (s.Font.Style & TFontStyle::StrikeOut) layout->SetStrikethrough(TRUE, all);
+  // Auto is DirectWrite's own left to right; leading is the side the
+  // reading direction starts from.
+  if (s.Direction == TTextDirection::RightToLeft)
+    layout->SetReadingDirection(DWRITE_READING_DIRECTION_RIGHT_TO_LEFT);
   switch (s.HorzAlign) {
     case TTextAlign::Leading: layout->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_LEADING); break;
     case TTextAlign::Center: layout->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER); break;

@@ -75,6 +75,7 @@ class TTextLayoutCache {
     HashMix(h, static_cast<std::size_t>(ASettings.HorzAlign));
     HashMix(h, ASettings.WordWrap);
     HashMix(h, static_cast<std::size_t>(ASettings.Trimming));
+    HashMix(h, static_cast<std::size_t>(ASettings.Direction));
     ABox.MixInto(h);
     return h;
   }

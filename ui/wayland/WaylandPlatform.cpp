@@ -28,8 +28,8 @@
 #include <xdg-decoration-unstable-v1-client-protocol.h>
 #include <xdg-shell-client-protocol.h>
 
-#include "ui/core/Animation.h"
 #include "ui/core/DesktopScale.h"
+#include "ui/core/FrameDriver.h"
 #include "ui/core/Text.h"
 #include "ui/core/Utf.h"
 #include "ui/wayland/WaylandInput.h"
@@ -54,10 +54,6 @@ bool WaylandRequested() {
 class TWaylandFormHost;
 
 namespace {
-
-// The animation timer must never run backwards, also when a frame was
-// ticked a hair before the clock reached its slot.
-double TimerNow() { return std::max(TWaylandPlatform::Now(), AnimationTimer().Now()); }
 
 // A form's size in the compositor's surface coordinates, which are units:
 // whole ones, rounded down (a hair's tolerance aside) so that the form
@@ -188,21 +184,18 @@ struct TShmBuffer {
 
 // ---------------------------------------------------------------- platform state
 
-struct TWaylandPlatform::TImpl {
+// The loop's steps are the frame driver's; this is the compositor's side of
+// them.
+struct TWaylandPlatform::TImpl final : IEventSource {
   explicit TImpl(TWaylandPlatform& AOwner) : Owner(AOwner) {}
-  ~TImpl();
+  ~TImpl() override;
   TImpl(const TImpl&) = delete;
   TImpl& operator=(const TImpl&) = delete;
 
   TWaylandFormHost* HostOf(wl_surface* ASurface) const;
+  std::vector<TWaylandFormHost*> Hosts() const;
   TForm* KeyTarget() const;
-  float RefreshPeriod() const;
-  void StartCadence(double AOrigin);
-  double NextFrameTime() const { return CadenceOrigin + (FrameIndex + 1) * FramePeriod; }
-  void PaintDirty();
-  void FramePresented();
-  bool WaitForEvents(double ADeadline);
-  void DispatchEvents();
+  double RefreshPeriod() const;
   void OutputsChanged();
   bool EnsureDecor();
   void SetCursor();
@@ -210,9 +203,16 @@ struct TWaylandPlatform::TImpl {
   void KeyEvent(std::uint32_t AKeycode, bool ADown);
   void StopRepeat() { RepeatKey = 0; }
 
+  // IEventSource
+  double Now() override { return TWaylandPlatform::Now(); }
+  bool WaitForEvents(double ADeadline) override;
+  void DispatchEvents() override;
+
   TWaylandPlatform& Owner;
   IPlatform* Previous = nullptr;
   std::thread::id LoopThread;
+  // Made once the compositor answered; its windows are the TWaylandFormHosts.
+  std::unique_ptr<TFrameDriver> Driver;
 
   // The compositor's objects.
   wl_display* Display = nullptr;
@@ -240,7 +240,6 @@ struct TWaylandPlatform::TImpl {
   wl_surface* CursorSurface = nullptr;
   bool CursorFailed = false;
 
-  std::vector<TWaylandFormHost*> Hosts;
   int WakeFd = -1;
   struct sigaction PreviousTerm {};
   struct sigaction PreviousInt {};
@@ -267,22 +266,11 @@ struct TWaylandPlatform::TImpl {
   // Without a keyboard no window ever gets focus from the compositor, so a
   // shown form is made active the way a desktop would.
   bool SystemFocus = false;
-
-  // Frame cadence: frames fall on Origin + k * Period from the start of the
-  // animations, whatever the work per frame costs, so none drifts or bunches.
-  bool Animating = false;
-  double CadenceOrigin = 0;
-  double FramePeriod = 1.0 / 60;
-  long long FrameIndex = 0;
-  // The space bar reaches the focused control as a key press; its text
-  // must not press a button a second time.
-  bool SwallowSpaceText = false;
-  bool FirstFramePresented = false;
 };
 
 // ---------------------------------------------------------------- form host
 
-class TWaylandFormHost final : public IFormHost {
+class TWaylandFormHost final : public IFormHost, public IFrameWindow {
  public:
   TWaylandFormHost(TWaylandPlatform::TImpl& APlatform, TForm& AForm)
       : FPlatform(&APlatform), FForm(AForm) {
@@ -295,16 +283,10 @@ class TWaylandFormHost final : public IFormHost {
                                                                           FSurface);
       wp_fractional_scale_v1_add_listener(FFractional, &kFractionalListener, this);
     }
-    FPlatform->Hosts.push_back(this);
+    FPlatform->Driver->AddWindow(*this);
   }
 
-  ~TWaylandFormHost() override {
-    if (FPlatform) {
-      auto& hosts = FPlatform->Hosts;
-      hosts.erase(std::remove(hosts.begin(), hosts.end(), this), hosts.end());
-    }
-    Detach();
-  }
+  ~TWaylandFormHost() override { Detach(); }
   TWaylandFormHost(const TWaylandFormHost&) = delete;
   TWaylandFormHost& operator=(const TWaylandFormHost&) = delete;
 
@@ -312,6 +294,7 @@ class TWaylandFormHost final : public IFormHost {
   // objects while the connection lives.
   void Detach() {
     if (!FPlatform) return;
+    FPlatform->Driver->RemoveWindow(*this);
     if (FPlatform->PointerFocus == this) FPlatform->PointerFocus = nullptr;
     if (FPlatform->KeyboardFocus == this) FPlatform->KeyboardFocus = nullptr;
     DestroyToplevel();
@@ -325,8 +308,11 @@ class TWaylandFormHost final : public IFormHost {
     FPlatform = nullptr;
   }
 
-  TForm& Form() const { return FForm; }
   wl_surface* Surface() const { return FSurface; }
+
+  // IFrameWindow
+  TForm& Form() const override { return FForm; }
+  bool PaintFrame() override { return Paint(); }
 
   void Show() override {
     if (!FPlatform || FToplevelMade) return;
@@ -1000,22 +986,22 @@ TWaylandPlatform::TWaylandPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
   p.Previous = Application().Platform();
   Application().SetPlatform(this);
   ui::paint::Install();
-  AnimationTimer().SetNow(Now());
-  AnimationTimer().OnActivity = [this] {
-    if (!FImpl->Animating) FImpl->StartCadence(AnimationTimer().Now());
-    WakeUp();
-  };
+  p.Driver = std::make_unique<TFrameDriver>(
+      TFrameDriver::THooks{[this] { return FImpl->RefreshPeriod(); }, [this] { WakeUp(); },
+                           [this] {
+                             if (OnFramePresented) OnFramePresented(Now());
+                           }},
+      Now());
 }
 
 TWaylandPlatform::~TWaylandPlatform() {
   if (!FImpl) return;
   TImpl& p = *FImpl;
-  AnimationTimer().OnActivity = nullptr;
+  p.Driver->Stop();
   Application().DestroyForms();
   // Forms the application does not own may outlive the platform; their
   // windows may not outlive the connection.
-  for (TWaylandFormHost* host : std::vector<TWaylandFormHost*>(p.Hosts)) host->Detach();
-  p.Hosts.clear();
+  for (TWaylandFormHost* host : p.Hosts()) host->Detach();
   if (Application().Platform() == this) Application().SetPlatform(p.Previous);
   sigaction(SIGTERM, &p.PreviousTerm, nullptr);
   sigaction(SIGINT, &p.PreviousInt, nullptr);
@@ -1060,7 +1046,7 @@ double TWaylandPlatform::Now() {
 double TWaylandPlatform::FrameRate() const { return 1.0 / FImpl->RefreshPeriod(); }
 
 bool TWaylandPlatform::ReadPresentedFrame(const TForm& AForm, ui::paint::TBitmap& AFrame) const {
-  for (TWaylandFormHost* h : FImpl->Hosts)
+  for (TWaylandFormHost* h : FImpl->Hosts())
     if (&h->Form() == &AForm) return h->ReadPresented(AFrame);
   return false;
 }
@@ -1078,62 +1064,23 @@ void TWaylandPlatform::WakeUp() {
 }
 
 void TWaylandPlatform::RunLoop() {
-  TImpl& p = *FImpl;
-  AnimationTimer().SetNow(TimerNow());
-  while (!Application().Terminated()) {
-    // 1. Whatever changed reaches the windows before the loop waits; the
-    //    first frame goes out here, once the compositor configured the
-    //    main form's window.
-    p.PaintDirty();
-
-    // 2. Work queued for this thread (by other threads, or by handlers for
-    //    later) runs after the frame; what it changes is painted before the
-    //    loop waits.
-    if (Application().ProcessQueued()) continue;
-
-    // 3. Wait: for ever while nothing runs (no polling), else until the
-    //    next frame slot or an event, whichever comes first.
-    bool got = false;
-    bool frameDue = false;
-    double due = 0;
-    if (AnimationTimer().HasRunning()) {
-      if (!p.Animating) p.StartCadence(AnimationTimer().Now());
-      due = p.NextFrameTime();
-      got = p.WaitForEvents(due);
-      // The wait counts whole milliseconds and may end one early.
-      frameDue = Now() >= due - 0.001;
-    } else {
-      p.Animating = false;
-      got = p.WaitForEvents(std::numeric_limits<double>::infinity());
-    }
-
-    // 4. Events, with the timer's clock set to the time they arrived, so
-    //    that an animation they start counts from now.
-    if (got) {
-      AnimationTimer().SetNow(TimerNow());
-      p.DispatchEvents();
-    }
-    if (const int error = wl_display_get_error(p.Display))
-      throw std::runtime_error("the Wayland connection failed: " + std::string(std::strerror(error)));
-
-    // 5. The frame: advance the animations; step 1 paints what they changed.
-    if (frameDue && !Application().Terminated() && AnimationTimer().HasRunning()) {
-      const double now = std::max(TimerNow(), due);
-      p.FrameIndex = std::max(p.FrameIndex + 1, static_cast<long long>(std::floor(
-                                                    (now - p.CadenceOrigin) / p.FramePeriod + 1e-6)));
-      try {
-        AnimationTimer().Tick(now);
-      } catch (...) {
-        Application().HandleException(std::current_exception());
-      }
-    }
-  }
+  FImpl->Driver->Run(*FImpl);
+  // A connection that failed ends the loop: the program cannot go on.
+  if (const int error = wl_display_get_error(FImpl->Display))
+    throw std::runtime_error("the Wayland connection failed: " + std::string(std::strerror(error)));
 }
 
 // ---------------------------------------------------------------- loop parts
 
+std::vector<TWaylandFormHost*> TWaylandPlatform::TImpl::Hosts() const {
+  std::vector<TWaylandFormHost*> hosts;
+  if (Driver)
+    for (IFrameWindow* w : Driver->Windows()) hosts.push_back(static_cast<TWaylandFormHost*>(w));
+  return hosts;
+}
+
 TWaylandFormHost* TWaylandPlatform::TImpl::HostOf(wl_surface* ASurface) const {
-  for (TWaylandFormHost* h : Hosts)
+  for (TWaylandFormHost* h : Hosts())
     if (h->Surface() == ASurface) return h;
   return nullptr;
 }
@@ -1143,45 +1090,16 @@ TForm* TWaylandPlatform::TImpl::KeyTarget() const {
   return Screen().ActiveForm();
 }
 
-float TWaylandPlatform::TImpl::RefreshPeriod() const {
-  int milliHz = Hosts.empty() ? 0 : Hosts.front()->RefreshMilliHz();
+double TWaylandPlatform::TImpl::RefreshPeriod() const {
+  const std::vector<TWaylandFormHost*> hosts = Hosts();
+  int milliHz = hosts.empty() ? 0 : hosts.front()->RefreshMilliHz();
   if (milliHz <= 0 && !Outputs.empty()) milliHz = Outputs.front()->RefreshMilliHz;
-  if (milliHz >= 24000 && milliHz <= 500000) return 1000.0f / static_cast<float>(milliHz);
-  return 1.0f / 60;
-}
-
-void TWaylandPlatform::TImpl::StartCadence(double AOrigin) {
-  Animating = true;
-  CadenceOrigin = AOrigin;
-  FrameIndex = 0;
-  FramePeriod = RefreshPeriod();
+  if (milliHz >= 24000 && milliHz <= 500000) return 1000.0 / milliHz;
+  return 1.0 / 60;
 }
 
 void TWaylandPlatform::TImpl::OutputsChanged() {
-  for (TWaylandFormHost* h : Hosts) h->ScaleMayHaveChanged();
-}
-
-void TWaylandPlatform::TImpl::PaintDirty() {
-  bool presented = false;
-  for (TWaylandFormHost* h : Hosts) {
-    try {
-      presented = h->Paint() || presented;
-    } catch (...) {
-      Application().HandleException(std::current_exception());
-    }
-  }
-  if (presented) FramePresented();
-}
-
-void TWaylandPlatform::TImpl::FramePresented() {
-  wl_display_flush(Display);
-  if (Owner.OnFramePresented) Owner.OnFramePresented(Now());
-  // Once the first window is on screen, the fonts libraries expect to
-  // show are prepared in the background.
-  if (!FirstFramePresented) {
-    FirstFramePresented = true;
-    PrepareExpectedText();
-  }
+  for (TWaylandFormHost* h : Hosts()) h->ScaleMayHaveChanged();
 }
 
 bool TWaylandPlatform::TImpl::WaitForEvents(double ADeadline) {
@@ -1272,8 +1190,7 @@ void TWaylandPlatform::TImpl::KeyEvent(std::uint32_t AKeycode, bool ADown) {
   const TShiftState shift = ShiftFromWayland(Xkb.Modifiers(), Buttons);
   if (!ADown) {
     if (AKeycode == RepeatKey) StopRepeat();
-    const TKey key = KeyFromKeysym(Xkb.Keysym(AKeycode));
-    if (form && key != 0) form->KeyUp(key, key == vk::Space ? u' ' : 0, shift);
+    Driver->KeyUp(form, KeyFromKeysym(Xkb.Keysym(AKeycode)), shift);
     return;
   }
   const TXkbKeyboard::TPress press = Xkb.Press(AKeycode);
@@ -1284,20 +1201,10 @@ void TWaylandPlatform::TImpl::KeyEvent(std::uint32_t AKeycode, bool ADown) {
       RepeatAt = TWaylandPlatform::Now() + RepeatDelay / 1000.0;
     }
   }
-  // The key, then its text, as the SDL host gets them: the space bar's
-  // text is not typed a second time.
-  const TKey key = KeyFromKeysym(press.Keysym);
-  SwallowSpaceText = key == vk::Space;
-  TWeakRef<TForm> target(form);
-  if (target && key != 0) target->KeyDown(key, key == vk::Space ? u' ' : 0, shift);
-  const bool swallow = SwallowSpaceText && press.Text == u" ";
-  SwallowSpaceText = false;
-  if (swallow) return;
-  // Typed characters arrive as key presses without a key code.
-  for (char16_t c : press.Text) {
-    if (!target) break;
-    target->KeyDown(0, c, shift);
-  }
+  // The key, then its text, as the SDL host gets them.
+  TWeakRef<TForm> target(form);  // the key's handlers may free the form
+  Driver->KeyDown(form, KeyFromKeysym(press.Keysym), shift);
+  if (!press.Text.empty()) Driver->Text(target.Get(), press.Text, shift);
 }
 
 }  // namespace ui::wayland

@@ -15,9 +15,11 @@
 // fractional (wp_fractional_scale_v1, through wp_viewporter), or
 // LUMORA_SCALE where set. Decorations are the compositor's where it offers
 // them (xdg-decoration), libdecor's where it does not. Keys go through
-// xkbcommon, loaded with the first keymap. Where the session cannot be
-// served (no compositor, or one without xdg-shell or shared memory) the
-// constructor throws ENoWaylandError, whose message is one line.
+// xkbcommon, loaded with the first key. The loop's steps are the core's
+// frame driver (ui/core/FrameDriver.h), as the SDL2 and Win32 hosts' are.
+// Where the session cannot be served (no compositor, or one without
+// xdg-shell or shared memory) the constructor throws ENoWaylandError, whose
+// message is one line.
 //
 // No Wayland type appears here; everything Wayland lives in the
 // implementation.

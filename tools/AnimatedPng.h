@@ -1,5 +1,6 @@
 // An animated PNG (APNG) writer for opaque frames rendered one after
-// another at a fixed frame rate, as the README's motion images are made.
+// another at a fixed frame rate, as the documentation's motion images are
+// made.
 //
 // A fade changes every pixel of the window in every frame, so frames
 // stored as they are cost a whole picture each. Here the first frame is
@@ -20,7 +21,7 @@
 
 #include "ui/paint/Painter.h"
 
-namespace Demo {
+namespace Tools {
 
 class TAnimatedPng {
  public:
@@ -73,4 +74,4 @@ class TAnimatedPng {
   int FPendingTicks = 0;
 };
 
-}  // namespace Demo
+}  // namespace Tools

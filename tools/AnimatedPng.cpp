@@ -1,4 +1,4 @@
-#include "demo/AnimatedPng.h"
+#include "tools/AnimatedPng.h"
 
 #include <zlib.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <limits>
 
-namespace Demo {
+namespace Tools {
 
 namespace {
 
@@ -386,4 +386,4 @@ bool TAnimatedPng::Save(const std::string& APath) {
   return static_cast<bool>(file);
 }
 
-}  // namespace Demo
+}  // namespace Tools

@@ -1,13 +1,13 @@
-#include "ui/atspi/MotionPreference.h"
+#include "ui/gio/MotionPreference.h"
 
 #include <gio/gio.h>
 
 #include <memory>
 
-#include "ui/atspi/AtspiImpl.h"
 #include "ui/core/PlatformServices.h"
+#include "ui/gio/SessionBus.h"
 
-namespace ui::atspi {
+namespace ui::gio {
 
 namespace {
 
@@ -71,4 +71,4 @@ void RemoveMotionPreference() {
   TPlatformServices::Current().RemovePlatformService<IMotionPreferenceService>();
 }
 
-}  // namespace ui::atspi
+}  // namespace ui::gio

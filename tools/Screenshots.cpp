@@ -1,17 +1,18 @@
-// Renders the README's pictures with the program's own code and no window,
-// at 1x and 2x: the main window and each scenario's dialog fully open, then
-// animated PNGs at 60 frames per second of a dialog opening and closing, of
-// a confirmation whose answer opens its follow-up on top, and of a dialog
-// with the whole row of twelve buttons.
-// Usage: demo_screenshots OUTPUT_DIR [--stills]   (--stills: no animations)
+// Renders the documentation's pictures with the program's own code and no
+// window, at 1x and 2x: the main window and each scenario's dialog fully
+// open, an English dark dialog and an Arabic one as a program may choose
+// them, then animated PNGs at 60 frames per second of a dialog opening and
+// closing, of a confirmation whose answer opens its follow-up on top, and of
+// a dialog with the whole row of twelve buttons.
+// Usage: screenshots OUTPUT_DIR [--stills]   (--stills: no animations)
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
 
-#include "demo/AnimatedPng.h"
 #include "demo/View.Main.h"
 #include "dialogs/Tovik.Fmx.Dialogs.h"
+#include "tools/AnimatedPng.h"
 #include "ui/core/Application.h"
 #include "ui/headless/Headless.h"
 #include "ui/paint/Painter.h"
@@ -42,7 +43,7 @@ bool SaveStill(const std::string& ADir, const std::string& AName) {
   for (float scale : {1.0f, 2.0f}) {
     const std::string path = ADir + "/" + AName + (scale == 1 ? "" : "@2x") + ".png";
     if (!ui::paint::RenderForm(*Form1, scale).SavePng(path)) {
-      std::fprintf(stderr, "demo_screenshots: cannot write %s\n", path.c_str());
+      std::fprintf(stderr, "screenshots: cannot write %s\n", path.c_str());
       return false;
     }
     std::printf("%s\n", path.c_str());
@@ -65,6 +66,29 @@ bool Stills(ui::headless::THeadlessPlatform& APlatform, const std::string& ADir)
       APlatform.Advance(0.6);
     }
   }
+  // The options a program may choose (DialogOptions, a request per call):
+  // an English dark dialog with a heading and a destructive button, and an
+  // Arabic one, its row read from the right. Each is answered by its
+  // rightmost button, which closes it.
+  const TDialogOptions defaults = DialogOptions();
+  DialogOptions().Language = TDialogLanguage::English;
+  DialogOptions().Theme = TDialogTheme::Dark;
+  TovikMessageDlg("The 3 selected files will be deleted for good. This cannot be undone.", mtWarning,
+                  {mbYes, mbCancel},
+                  {.Heading = "Delete 3 files?", .Captions = {{mbYes, "Delete"}}, .Destructive = mbYes});
+  APlatform.Advance(0.5);
+  if (!SaveStill(ADir, "dialog-dark-english")) return false;
+  APlatform.Click(*Form1, kRightmostDialogButtonX, kDialogButtonY);
+  APlatform.Advance(0.6);
+  DialogOptions() = defaults;
+  DialogOptions().Language = TDialogLanguage::Arabic;
+  TovikMessageDlg(u8"هل تريد حفظ التغييرات قبل الإغلاق؟", mtConfirmation, {mbYes, mbNo, mbCancel},
+                  {.Heading = u8"حفظ التغييرات؟", .Suggested = mbYes});
+  APlatform.Advance(0.5);
+  if (!SaveStill(ADir, "dialog-arabic")) return false;
+  APlatform.Click(*Form1, kRightmostDialogButtonX, kDialogButtonY);
+  APlatform.Advance(0.6);
+  DialogOptions() = defaults;
   return true;
 }
 
@@ -99,7 +123,7 @@ class TFilm {
     for (const auto& [film, suffix] : {std::pair{&F1x, ""}, std::pair{&F2x, "@2x"}}) {
       const std::string path = FDir + "/" + FName + suffix + ".png";
       if (!FOk || !film->Save(path)) {
-        std::fprintf(stderr, "demo_screenshots: cannot write %s\n", path.c_str());
+        std::fprintf(stderr, "screenshots: cannot write %s\n", path.c_str());
         return false;
       }
       std::printf("%s (%d frames, %.2f s)\n", path.c_str(), film->FrameCount(),
@@ -118,8 +142,8 @@ class TFilm {
   ui::headless::THeadlessPlatform& FPlatform;
   std::string FDir;
   std::string FName;
-  Demo::TAnimatedPng F1x;
-  Demo::TAnimatedPng F2x;
+  Tools::TAnimatedPng F1x;
+  Tools::TAnimatedPng F2x;
   bool FOk = true;
 };
 
@@ -180,7 +204,7 @@ int main(int argc, char** argv) {
     Form1->Show();
     ok = Stills(platform, dir) && (stillsOnly || Motion(platform, dir));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "demo_screenshots: %s\n", e.what());
+    std::fprintf(stderr, "screenshots: %s\n", e.what());
     ok = false;
   }
   ui::paint::Shutdown();

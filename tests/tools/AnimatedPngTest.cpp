@@ -1,7 +1,7 @@
-// The README's animation writer, read back the way a viewer reads it: its
-// own chunk checks (CRC, sequence numbers), zlib, PNG row filters, and the
-// frame composition rules (dispose, blend). Every frame shown must be the
-// frame added, within the writer's tolerance.
+// The documentation's animation writer, read back the way a viewer reads
+// it: its own chunk checks (CRC, sequence numbers), zlib, PNG row filters,
+// and the frame composition rules (dispose, blend). Every frame shown must
+// be the frame added, within the writer's tolerance.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "demo/AnimatedPng.h"
+#include "tools/AnimatedPng.h"
 
 namespace {
 
-using Demo::TAnimatedPng;
+using Tools::TAnimatedPng;
 using ui::paint::TBitmap;
 
 std::uint32_t U32(const std::uint8_t* p) {

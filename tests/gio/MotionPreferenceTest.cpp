@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "ui/atspi/MotionPreference.h"
 #include "ui/core/PlatformServices.h"
+#include "ui/gio/MotionPreference.h"
 
 namespace {
 
@@ -42,15 +42,15 @@ TEST(MotionPreference, FollowsTheDesktopsAnimationSetting) {
 
   auto& services = ui::TPlatformServices::Current();
   EXPECT_EQ(services.GetPlatformService<ui::IMotionPreferenceService>(), nullptr);
-  ui::atspi::InstallMotionPreference();
-  ui::atspi::InstallMotionPreference();  // counted: one service, removed by the last
+  ui::gio::InstallMotionPreference();
+  ui::gio::InstallMotionPreference();  // counted: one service, removed by the last
   auto service = services.GetPlatformService<ui::IMotionPreferenceService>();
   ASSERT_NE(service, nullptr);
   EXPECT_TRUE(service->ReducedMotion());
   EXPECT_TRUE(service->ReducedMotion());
-  ui::atspi::RemoveMotionPreference();
+  ui::gio::RemoveMotionPreference();
   EXPECT_NE(services.GetPlatformService<ui::IMotionPreferenceService>(), nullptr);
-  ui::atspi::RemoveMotionPreference();
+  ui::gio::RemoveMotionPreference();
   EXPECT_EQ(services.GetPlatformService<ui::IMotionPreferenceService>(), nullptr);
   service.reset();
   std::filesystem::remove_all(home);
