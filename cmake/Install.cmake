@@ -38,6 +38,10 @@ if(TARGET ui_atspi)
   list(APPEND tovik_dialogs_targets ui_access ui_atspi)
   list(APPEND tovik_dialogs_headers ui/atspi/AtspiBridge.h)
 endif()
+if(TARGET ui_uia)
+  list(APPEND tovik_dialogs_targets ui_access ui_uia)
+  list(APPEND tovik_dialogs_headers ui/win32/uia/UiaBridge.h)
+endif()
 
 # The API reference documents what is installed (docs/CMakeLists.txt).
 set_property(GLOBAL PROPERTY TOVIK_DIALOGS_PUBLIC_HEADERS ${tovik_dialogs_headers})

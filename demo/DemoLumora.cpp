@@ -14,6 +14,9 @@
 #ifdef DEMO_ATSPI
 #include "ui/atspi/AtspiBridge.h"
 #endif
+#ifdef DEMO_UIA
+#include "ui/win32/uia/UiaBridge.h"
+#endif
 
 #ifdef DEMO_FIRST_FRAME_PROBE
 #include "ui/core/Animation.h"
@@ -77,6 +80,10 @@ int RunDemo() {
 #ifdef DEMO_ATSPI
     // Screen readers; it connects after the first frame, if at all.
     ui::atspi::TAtspiBridge accessibility;
+#endif
+#ifdef DEMO_UIA
+    // Screen readers; nothing happens until one asks for a window.
+    ui::uia::TUiaBridge accessibility(platform);
 #endif
 #ifdef DEMO_FIRST_FRAME_PROBE
     // The measuring build only. On stdout, once: the wall-clock time the

@@ -59,6 +59,7 @@ struct TWin32Platform::TImpl {
   HWND WakeWindow = nullptr;
   std::atomic<bool> WakePending{false};
   std::shared_ptr<IMotionPreferenceService> Motion;
+  IWin32AccessibleObjects* AccessibleObjects = nullptr;
   bool HasVirtualKeyboard = false;
   bool RoutedExceptions = false;
   // The first window shown takes the show state the program was started
@@ -300,6 +301,8 @@ class TWin32FormHost final : public IFormHost {
   void Detach() {
     FPainter.reset();
     if (FWindow) {
+      if (FPlatform && FPlatform->AccessibleObjects)
+        FPlatform->AccessibleObjects->WindowDestroying(FWindow);
       SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
       DestroyWindow(FWindow);
     }
@@ -598,6 +601,20 @@ double TWin32Platform::Now() {
 
 double TWin32Platform::FrameRate() const { return 1.0 / FImpl->RefreshPeriod(); }
 
+HWND__* TWin32Platform::WindowOf(const TForm& AForm) const {
+  for (TWin32FormHost* h : FImpl->Hosts)
+    if (&h->Form() == &AForm) return h->Window();
+  return nullptr;
+}
+
+void TWin32Platform::SetAccessibleObjects(IWin32AccessibleObjects* AObjects) {
+  FImpl->AccessibleObjects = AObjects;
+}
+
+IWin32AccessibleObjects* TWin32Platform::AccessibleObjects() const {
+  return FImpl->AccessibleObjects;
+}
+
 std::unique_ptr<IFormHost> TWin32Platform::CreateFormHost(TForm& AForm) {
   return std::make_unique<TWin32FormHost>(*FImpl, AForm);
 }
@@ -811,6 +828,13 @@ LRESULT TWin32Platform::TImpl::Dispatch(TWin32FormHost& AHost, HWND AWindow, UIN
       case WM_CHAR:
         TextEvent(AWindow, AWParam);
         return 0;
+      // Screen readers ask for the window's accessible object.
+      case WM_GETOBJECT:
+        if (std::intptr_t result = 0;
+            AccessibleObjects &&
+            AccessibleObjects->ObjectRequested(AHost.Form(), AWindow, AWParam, ALParam, result))
+          return result;
+        break;
       default:
         break;
     }
