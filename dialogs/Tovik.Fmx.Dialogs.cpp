@@ -1,6 +1,9 @@
 #include "dialogs/Tovik.Fmx.Dialogs.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
 
 #include "ui/core/Animation.h"
 #include "ui/core/Application.h"
@@ -171,6 +174,11 @@ namespace {
 
 using detail::TLiveDialog;
 
+// The button kinds' own names, the buttons' element names.
+constexpr std::array<std::string_view, kButtonKindCount> kButtonKindNames{
+    "mbYes", "mbNo",    "mbOK",      "mbCancel",   "mbAbort", "mbRetry",
+    "mbIgnore", "mbAll", "mbNoToAll", "mbYesToAll", "mbHelp",  "mbClose"};
+
 detail::TDialogRegistry& Registry() {
   static detail::TDialogRegistry registry;
   return registry;
@@ -323,6 +331,9 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   RectMsg->SetCorners(ui::TCorner::All);
   RectMsg->SetAccessibleRole(ui::TAccessibleRole::Dialog);
   RectMsg->SetAccessibleOwnerStates(ui::TAccessibleState::Modal);
+  // Elements seen by assistive technology carry their field's name, which
+  // automation tools find them by (UI Automation's AutomationId).
+  RectMsg->SetName("RectMsg");
   FitCard();  // scaled down where the window is smaller than the card
 
   // 7. Icon band.
@@ -336,6 +347,7 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
 
   // 8. Icon; its outline stays the shape default (solid black, one unit).
   LabelIcon = new ui::TPath(LayoutIcone);
+  LabelIcon->SetName("LabelIcon");
   LabelIcon->SetParent(LayoutIcone);
   LabelIcon->SetVisible(true);
   LabelIcon->SetAlign(TAlignLayout::Center);
@@ -361,6 +373,7 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
   // 10. Message: owned by the window, placed in the card, so it dies with
   // the card.
   LabelMensagem = new ui::TLabel(host);
+  LabelMensagem->SetName("LabelMensagem");
   LabelMensagem->SetParent(RectMsg);
   LabelMensagem->SetAlign(TAlignLayout::Client);
   LabelMensagem->SetMargins({20, 20, 20, 0});
@@ -433,6 +446,7 @@ void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButton
 
     RectBtn1->SetAccessibleRole(ui::TAccessibleRole::PushButton);
     RectBtn1->SetAccessibleName(std::u16string(ButtonCaptions[kind]));
+    RectBtn1->SetName(std::string(kButtonKindNames[kind]));  // "mbYes": one per kind in a strip
   }
 
   // 15. Keyboard answers: the buttons take the focus in their order on

@@ -69,6 +69,19 @@ TEST_F(DialogConstruction, ElementsHaveTheirOwnersParentsAndAlignments) {
   EXPECT_FLOAT_EQ(dialog->BackgroundOpacity(), 0.7f);
 }
 
+TEST_F(DialogConstruction, ElementsAssistiveTechnologySeesCarryTheirNames) {
+  auto dialog = Open(u"Mensagem", mtCustom, {mbYes, mbNo, mbCancel});
+  ASSERT_NE(dialog, nullptr);
+  const TDialogElements e = dialog->Elements();
+  EXPECT_EQ(e.RectMsg->Name(), "RectMsg");
+  EXPECT_EQ(e.LabelIcon->Name(), "LabelIcon");
+  EXPECT_EQ(e.LabelMensagem->Name(), "LabelMensagem");
+  // Buttons by their kind, in the order they were made.
+  std::vector<std::string> buttons;
+  for (TElement* b : e.LayoutBtn->Children()) buttons.push_back(b->Name());
+  EXPECT_EQ(buttons, (std::vector<std::string>{"mbYes", "mbNo", "mbCancel"}));
+}
+
 TEST_F(DialogConstruction, CardIsCentredWithItsBandsInPlace) {
   auto dialog = Open(u"Mensagem", mtWarning, {mbOK});
   Host.Advance(0.6);  // the icon at its full size
