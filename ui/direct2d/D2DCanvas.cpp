@@ -369,23 +369,42 @@ void TD2DCanvas::FillText(const TRectF& ARect, std::u16string_view AText,
 
 // ---------------------------------------------------------------- forms
 
-TCoverSplit SplitAtCover(TForm& AForm) {
-  TCoverSplit split;
+namespace {
+
+std::vector<TControl*> ChildControls(TForm& AForm) {
+  std::vector<TControl*> controls;
   for (TElement* child : AForm.Children())
-    if (TControl* c = child->AsControl()) split.Beneath.push_back(c);
+    if (TControl* c = child->AsControl()) controls.push_back(c);
+  return controls;
+}
+
+bool CoversForm(const TForm& AForm, const TControl* AControl) {
   const TRectF form = AForm.LocalRect();
-  auto covers = [&](const TControl* AControl) {
-    const TRectF r = AControl->AbsolutePaintBounds();
-    return r.Left <= form.Left && r.Top <= form.Top && r.Right >= form.Right && r.Bottom >= form.Bottom;
-  };
-  if (split.Beneath.empty() || !split.Beneath.back()->Visible() || !covers(split.Beneath.back()))
-    return {};
-  while (!split.Beneath.empty() && covers(split.Beneath.back())) {
-    split.Covers.insert(split.Covers.begin(), split.Beneath.back());
-    split.Beneath.pop_back();
-  }
-  if (split.Beneath.empty()) return {};
-  return split;
+  const TRectF r = AControl->AbsolutePaintBounds();
+  return r.Left <= form.Left && r.Top <= form.Top && r.Right >= form.Right && r.Bottom >= form.Bottom;
+}
+
+}  // namespace
+
+TCoverSplit SplitAtCover(TForm& AForm) {
+  const std::vector<TControl*> children = ChildControls(AForm);
+  auto covers = [&AForm](const TControl* AControl) { return CoversForm(AForm, AControl); };
+  // 1. The run of children that cover the whole form, from the top; the
+  //    window's own content may cover it too (a layout that fills it).
+  std::size_t run = children.size();
+  while (run > 0 && covers(children[run - 1])) --run;
+  if (run == children.size() || !children.back()->Visible()) return {};
+  // 2. The lowest translucent one of them starts the layers on top: a
+  //    dialog's backdrop, the lowest of several dialogs'.
+  for (std::size_t i = run; i < children.size(); ++i)
+    if (children[i]->Visible() && children[i]->Opacity() < 1) {
+      if (i == 0) return {};  // nothing beneath
+      TCoverSplit split;
+      split.Beneath.assign(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(i));
+      split.Covers.assign(children.begin() + static_cast<std::ptrdiff_t>(i), children.end());
+      return split;
+    }
+  return {};
 }
 
 TBaseKey BaseKey(const TForm& AForm, const std::vector<TControl*>& ABeneath, float AScale,
@@ -427,9 +446,16 @@ void PaintControlsArea(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush,
 
 namespace {
 
-// The controls beneath the layers that cover the whole form on top of it:
-// what TBaseLayer pictures. Empty when the topmost control covers less.
-std::vector<TControl*> Beneath(TForm& AForm) { return SplitAtCover(AForm).Beneath; }
+// The controls beneath the layers that cover the whole form on top of it
+// (a dialog's backdrop and its panel, a follow-up's over them): what
+// TBaseLayer pictures. Empty when the topmost control covers less.
+std::vector<TControl*> Beneath(TForm& AForm) {
+  std::vector<TControl*> controls = ChildControls(AForm);
+  auto covers = [&AForm](const TControl* AControl) { return CoversForm(AForm, AControl); };
+  if (controls.empty() || !controls.back()->Visible() || !covers(controls.back())) return {};
+  while (!controls.empty() && covers(controls.back())) controls.pop_back();
+  return controls;
+}
 
 }  // namespace
 

@@ -128,10 +128,11 @@ class TD2DCanvas final : public TCanvas {
   std::vector<TState> FSaved;
 };
 
-// The form's children split at the layers that cover the whole form on
-// top of it (a dialog's backdrop and its panel, a follow-up's over them):
-// Beneath are those under the lowest of them, Covers the covering ones,
-// bottom first. Both empty when the topmost child covers less.
+// The form's children split at the layers on top of it that cover the
+// whole form, from the lowest translucent one of them (a dialog's backdrop
+// and its panel, a follow-up's over them; the window's own content may
+// fill the form too): Beneath are those under it, Covers it and the ones
+// above, bottom first. Both empty when there is no such layer.
 struct TCoverSplit {
   std::vector<TControl*> Beneath;
   std::vector<TControl*> Covers;

@@ -160,10 +160,12 @@ TEST_F(WindowPaint, ANewSizeOrScaleRepaintsTheWholeForm) {
 }
 
 TEST_F(WindowPaint, ACoverIsBlendedOverThePictureBeneathAndDirect2DDrawsOnlyWhatIsOnIt) {
-  // A window with a dialog's layers on it: a translucent outlined backdrop
-  // over everything, and a panel with a card.
-  AddRect(Form, 10, 10, 80, 60, kRed);
-  AddRect(Form, 120, 40, 60, 90, kBlue);
+  // A window whose content fills it, as the demo's does, with a dialog's
+  // layers on it: a translucent outlined backdrop over everything, and a
+  // panel with a card.
+  auto* content = Add<TLayout>(Form, 0, 0, 200, 150);
+  AddRect(content, 10, 10, 80, 60, kRed);
+  AddRect(content, 120, 40, 60, 90, kBlue);
   auto* backdrop = AddRect(Form, 0, 0, 200, 150, 0xFF000000);
   backdrop->SetStrokeKind(TBrushKind::Solid);
   backdrop->SetStrokeColor(0xAE000000);
