@@ -10,7 +10,8 @@
 //     ui::Application().Run();
 //   }
 //
-// No Windows type appears here; everything Win32 lives in the implementation.
+// No Windows type appears here beyond the window handle's own tag (for a
+// screen-reader bridge); everything Win32 lives in the implementation.
 #pragma once
 
 #include <cstdint>
