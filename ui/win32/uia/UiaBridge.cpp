@@ -54,6 +54,18 @@ void SetUiaCoreForTesting(const TUiaCore* ACore) { GTestCore = ACore; }
 
 // ---------------------------------------------------------------- published state
 
+double TWindowPlace::ScaleNow() const {
+  // Windows 10's, looked up so the program still starts on Windows 7.
+  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto getDpi = [] {
+    TGetDpiForWindow f = nullptr;
+    if (HMODULE user = GetModuleHandleW(L"user32.dll")) Resolve(user, "GetDpiForWindow", f);
+    return f;
+  }();
+  const UINT dpi = getDpi && Window ? getDpi(Window) : 0;
+  return dpi ? dpi / 96.0 : Scale;
+}
+
 std::uint32_t TPublished::FormOf(std::uint32_t AId) const {
   for (const TAccessibleNode* n = Find(AId); n && n->Id != kApplicationNode; n = Find(n->Parent))
     if (n->Parent == kApplicationNode) return n->Id;
@@ -71,7 +83,7 @@ UiaRect TPublished::ScreenRect(const TAccessibleNode& ANode) const {
   // The window's client area where it is now: it may have moved since.
   POINT origin{0, 0};
   ClientToScreen(place->Window, &origin);
-  const double s = place->Scale;
+  const double s = place->ScaleNow();
   return {origin.x + ANode.Bounds.Left * s, origin.y + ANode.Bounds.Top * s,
           ANode.Bounds.Width() * s, ANode.Bounds.Height() * s};
 }

@@ -30,6 +30,9 @@ using access::TAccessibleSnapshot;
 struct TWindowPlace {
   HWND Window = nullptr;
   float Scale = 1;  // device pixels per unit when published
+  // Device pixels per unit now: the window may have moved to a monitor of
+  // another scale since (a form keeps its size in units).
+  double ScaleNow() const;
 };
 
 // One published state of the tree: the snapshot and its windows.
