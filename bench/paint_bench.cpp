@@ -166,6 +166,37 @@ BENCHMARK(BM_Opening)
     ->ArgNames({"size", "scale"})
     ->Unit(benchmark::kMillisecond);
 
+// Building a dialog, the call alone (no frame painted), with the painter's
+// text service measuring: range 0 is the demo's dialog as ever; 1 the same
+// in English; 2 twelve English buttons, whose captions are fitted; 3 the
+// English dialog with a heading. Texts the engine has laid out before come
+// from its cache, as from the second dialog of a program on.
+void BM_BuildDialog(benchmark::State& AState) {
+  TDemoWindow window(343, 552, 1);
+  const long which = AState.range(0);
+  DialogOptions().Language = which == 0 ? TDialogLanguage::Portuguese : TDialogLanguage::English;
+  auto open = [which] {
+    if (which == 2)
+      TovikMessageDlg(u"voçê vai perder essa oportunidade?", mtCustom, TMsgDlgButtons(0x0FFF));
+    else if (which == 3)
+      TovikMessageDlg(u"voçê vai perder essa oportunidade?", mtCustom, {mbYes, mbNo, mbCancel},
+                      {.Heading = u"Save the changes?"});
+    else
+      TDemoWindow::OpenDialog();
+  };
+  for (auto _ : AState) {
+    open();
+    AState.PauseTiming();
+    window.Host().Advance(0.5);
+    window.AnswerDialog();
+    AState.ResumeTiming();
+  }
+  DialogOptions() = {};
+  const char* labels[] = {"as ever", "English", "twelve fitted", "heading"};
+  AState.SetLabel(labels[which]);
+}
+BENCHMARK(BM_BuildDialog)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
 // The very first frame of the window: fonts found, every text laid out.
 void BM_FirstFrame(benchmark::State& AState) {
   for (auto _ : AState) {

@@ -15,6 +15,7 @@ set(CPACK_PACKAGE_CONTACT "Tovik Sistemas <contato@tovik.com.br>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_COMPONENTS_ALL demo dialogs)
 set(CPACK_COMPONENT_DEMO_DISPLAY_NAME "DemoLumora")
 set(CPACK_COMPONENT_DEMO_DESCRIPTION "The demo program: one window, one message dialog of each type.")
@@ -27,12 +28,16 @@ set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-Source)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "/out/" "\\\\.swp$" "~$")
 
-# What both packages of the library carry beside the install rules: the
-# changes, the overview, and the reference when it was built.
+# What the packages carry beside the install rules (where the copyright
+# file is): the changes, the overview, and the reference when it was built.
 install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/README.md
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libtovikdialogs-dev COMPONENT dialogs)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html/
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libtovikdialogs-dev/html COMPONENT dialogs OPTIONAL)
+# The pages the README links to, beside it as in the tree.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libtovikdialogs-dev/docs COMPONENT dialogs
+  FILES_MATCHING PATTERN "*.md" PATTERN api EXCLUDE PATTERN screenshots EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/demolumora COMPONENT demo)
 

@@ -2,9 +2,13 @@
 // The program's entry point is the one place that chooses the platform's
 // host: Win32 on Windows, SDL2 elsewhere.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string_view>
 
+#include "demo/FirstFrameProbe.h"
 #include "demo/View.Main.h"
+#include "dialogs/Tovik.Fmx.Dialogs.h"
 #include "ui/core/Application.h"
 #ifdef _WIN32
 #include "ui/win32/Win32Platform.h"
@@ -16,16 +20,6 @@
 #endif
 #ifdef DEMO_UIA
 #include "ui/win32/uia/UiaBridge.h"
-#endif
-
-#ifdef DEMO_FIRST_FRAME_PROBE
-#include "ui/core/Animation.h"
-#ifdef _WIN32
-#include <chrono>
-#else
-#include <sys/resource.h>
-#include <time.h>
-#endif
 #endif
 
 namespace {
@@ -42,39 +36,27 @@ void ReportStartupFailure(const char* AMessage) {
 }
 #endif
 
-#ifdef DEMO_FIRST_FRAME_PROBE
-long long EpochNs() {
-#ifdef _WIN32
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-#else
-  // The C library's clock, as the naive floor reads it: the probe should
-  // not bring code of its own into the memory it measures.
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-#endif
+// The dialogs' options, to see them: LUMORA_LANGUAGE names a language
+// ("en", "pt-BR", "ar", or "system"), LUMORA_THEME a theme ("light",
+// "dark" or "desktop"). Unset, the dialogs are as ever; a value the program
+// does not know is reported and left out.
+void ApplyDialogLooks() {
+  using namespace Tovik::Fmx::Dialogs;
+  if (const char* tag = std::getenv("LUMORA_LANGUAGE"); tag && *tag) {
+    if (const auto language = LanguageOfTag(tag)) DialogOptions().Language = *language;
+    else std::fprintf(stderr, "DemoLumora: LUMORA_LANGUAGE=%s names no language of the dialogs\n", tag);
+  }
+  if (const char* theme = std::getenv("LUMORA_THEME"); theme && *theme) {
+    const std::string_view name = theme;
+    if (name == "light") DialogOptions().Theme = TDialogTheme::Light;
+    else if (name == "dark") DialogOptions().Theme = TDialogTheme::Dark;
+    else if (name == "desktop") DialogOptions().Theme = TDialogTheme::FollowDesktop;
+    else std::fprintf(stderr, "DemoLumora: LUMORA_THEME=%s is not light, dark or desktop\n", theme);
+  }
 }
-
-// CPU time of the process so far in microseconds; -1 where the probe does
-// not read it (the measuring script reads it from outside there).
-long long CpuUs() {
-#ifdef _WIN32
-  return -1;
-#else
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
-         usage.ru_stime.tv_usec;
-#endif
-}
-#endif
 
 int RunDemo() {
-#ifdef DEMO_FIRST_FRAME_PROBE
-  const long long mainNs = EpochNs();
-#endif
+  if (Demo::GProbe) Demo::GProbe->Started();
   try {
     TPlatform platform;
 #ifdef DEMO_ATSPI
@@ -85,22 +67,8 @@ int RunDemo() {
     // Screen readers; nothing happens until one asks for a window.
     ui::uia::TUiaBridge accessibility(platform);
 #endif
-#ifdef DEMO_FIRST_FRAME_PROBE
-    // The measuring build only. On stdout, once: the wall-clock time the
-    // first frame reached the window (the script noted when the process
-    // began) and the CPU spent until then. On stderr, every presented
-    // frame: its time on the loop's clock and whether animations still run.
-    platform.OnFramePresented = [mainNs, reported = false](double APresentedAt) mutable {
-      if (!reported) {
-        reported = true;
-        std::printf("first-frame %lld cpu-us %lld main %lld\n", EpochNs(), CpuUs(), mainNs);
-        std::fflush(stdout);
-      }
-      std::fprintf(stderr, "frame %.6f %d\n", APresentedAt,
-                   ui::AnimationTimer().HasRunning() ? 1 : 0);
-      std::fflush(stderr);
-    };
-#endif
+    if (Demo::GProbe) Demo::GProbe->Watch(platform.OnFramePresented);  // the measuring build
+    ApplyDialogLooks();
     ui::Application().Initialize();
     ui::Application().CreateForm(View::Main::Form1);
     ui::Application().Run();

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
+
+#include "dialogs/Tovik.Fmx.Dialogs.Languages.h"
 
 #include "ui/core/Animation.h"
 #include "ui/core/Application.h"
@@ -27,13 +30,14 @@ namespace {
 struct TTypeLook {
   TAlphaColor Accent;
   std::string_view Icon;
-  // How assistive technology names the type; the three notices are alerts.
-  std::u16string_view Title;
+  // How assistive technology knows the type; the three notices are alerts.
+  // Its name is the language's (TDialogTexts::TypeNames).
   ui::TAccessibleRole Role;
 };
-// The message's and the buttons' font sizes.
+// The message's, the buttons' and the heading's font sizes.
 constexpr float kMessageFontSize = 15;
 constexpr float kButtonFontSize = 17;
+constexpr float kHeadingFontSize = 20;
 // Characters a message is likely to hold.
 constexpr std::u16string_view kMessageSample =
     u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,;:!?'\"()-"
@@ -52,11 +56,11 @@ constexpr std::u16string_view kMessageSample =
 }();
 
 constexpr std::array<TTypeLook, kDialogTypeCount> kTypeLooks{{
-    {ColorWarning, IconWarning, u"Aviso", ui::TAccessibleRole::Alert},
-    {ColorError, IconError, u"Erro", ui::TAccessibleRole::Alert},
-    {ColorInformation, IconInformation, u"Informa\u00E7\u00E3o", ui::TAccessibleRole::Alert},
-    {ColorConfirmation, IconConfirmation, u"Confirma\u00E7\u00E3o", ui::TAccessibleRole::Dialog},
-    {ColorCustom, IconCustom, u"Mensagem", ui::TAccessibleRole::Dialog},
+    {ColorWarning, IconWarning, ui::TAccessibleRole::Alert},
+    {ColorError, IconError, ui::TAccessibleRole::Alert},
+    {ColorInformation, IconInformation, ui::TAccessibleRole::Alert},
+    {ColorConfirmation, IconConfirmation, ui::TAccessibleRole::Dialog},
+    {ColorCustom, IconCustom, ui::TAccessibleRole::Dialog},
 }};
 }  // namespace
 
@@ -162,6 +166,10 @@ class TDialogRegistry {
 
   std::size_t Count() const { return FLive.size(); }
 
+  // The entry procedure's steps, for every form of it.
+  static void Open(const std::u16string& AMessage, TMsgDlgType AType, TMsgDlgButtons AButtons,
+                   const TDialogRequest* ARequest, TCloseDialogProc AProc);
+
   TTovikMessageDialog* Current = nullptr;
 
  private:
@@ -223,6 +231,27 @@ std::vector<ui::TControl*> ButtonsOnScreen(const ui::TLayout* AStrip) {
   return buttons;
 }
 
+// The buttons in the order the language reads them: left to right, or
+// right to left.
+std::vector<ui::TControl*> ButtonsInReadingOrder(const ui::TLayout* AStrip, TDialogDirection ADirection) {
+  std::vector<ui::TControl*> buttons = ButtonsOnScreen(AStrip);
+  if (ADirection == TDialogDirection::RightToLeft) std::reverse(buttons.begin(), buttons.end());
+  return buttons;
+}
+
+// The first the keyboard focus takes: the suggested kind's, else the last
+// in reading order (the rightmost, "Sim" or "OK", in a left-to-right
+// language).
+ui::TControl* FirstFocused(const ui::TLayout* AStrip, TDialogDirection ADirection,
+                           std::optional<TMsgDlgBtn> ASuggested) {
+  const std::vector<ui::TControl*> buttons = ButtonsInReadingOrder(AStrip, ADirection);
+  if (buttons.empty()) return nullptr;
+  if (ASuggested)
+    for (ui::TControl* b : buttons)
+      if (b->Tag() == ButtonModalResult(*ASuggested)) return b;
+  return buttons.back();
+}
+
 // Escape's button: "Cancelar", else "Não", else "Fechar", else a lone "OK".
 ui::TControl* CancelLikeButton(const ui::TLayout* AStrip) {
   const std::vector<ui::TControl*> buttons = ButtonsOnScreen(AStrip);
@@ -250,216 +279,456 @@ void detail::TDialogRegistry::Free(TTovikMessageDialog* ADialog) {
   delete ADialog;
 }
 
+// ------------------------------------------------------------------ timetable
+
+namespace {
+
+// Where a fade starts or stops: transparent, or the full opacity of its
+// element (the backdrop's is the dialog's BackgroundOpacity, the layer's 1).
+enum class TLevel : std::uint8_t { Clear, Full };
+
+// One fade of an element's opacity; times in seconds.
+struct TFade {
+  TLevel Start;
+  TLevel Stop;
+  float Duration;
+  float Delay;
+  TAnimationType Type;
+  TInterpolationType Interpolation;
+};
+
+// The dialog's timetable. Shown, the backdrop dims the window over 0.5 s
+// while the card waits 0.2 s, then fades in over the last 0.3. Answered,
+// both wait 0.2 s (a further click then restarts them unseen), then fade
+// out together over 0.3 s, the backdrop slowly at first; the dialog is
+// disposed when the backdrop's fade ends.
+namespace timetable {
+using enum TLevel;
+using enum ui::TAnimationType;
+using enum ui::TInterpolationType;
+//                            start  stop   duration delay type   interpolation
+constexpr TFade BackdropOpens {Clear, Full,  0.5f,    0,    InOut, Linear};
+constexpr TFade LayerOpens    {Clear, Full,  0.3f,    0.2f, InOut, Linear};
+constexpr TFade BackdropCloses{Full,  Clear, 0.3f,    0.2f, In,    Circular};
+constexpr TFade LayerCloses   {Full,  Clear, 0.3f,    0.2f, In,    Linear};
+}  // namespace timetable
+
+// Sets an animation to run AFade on its parent's opacity; AFull is that
+// element's full opacity.
+void SetFade(ui::TFloatAnimation& AAnimation, const TFade& AFade, float AFull) {
+  const auto level = [AFull](TLevel ALevel) { return ALevel == TLevel::Full ? AFull : 0.0f; };
+  AAnimation.SetStartValue(level(AFade.Start));
+  AAnimation.SetStopValue(level(AFade.Stop));
+  AAnimation.SetDuration(AFade.Duration);
+  AAnimation.SetDelay(AFade.Delay);
+  AAnimation.SetPropertyName("Opacity");
+  AAnimation.SetAnimationType(AFade.Type);
+  AAnimation.SetInterpolation(AFade.Interpolation);
+}
+
+// ------------------------------------------------------------------ the tree
+
+// Each of these makes one part of the dialog's tree, hidden or inside the
+// hidden layer, with its looks; Configure binds the handlers.
+
+// Covers the window and, once visible, takes every press aimed at what
+// lies beneath.
+ui::TRectangle* NewBackdrop(ui::TForm* AHost) {
+  auto* backdrop = new ui::TRectangle(AHost);
+  backdrop->SetStackLevel(DialogStackLevel);
+  backdrop->SetOpacity(0);
+  backdrop->SetParent(AHost);
+  backdrop->SetAlign(TAlignLayout::Contents);
+  backdrop->SetFill({TBrushKind::Solid, 0xFF000000});
+  backdrop->SetStroke({TBrushKind::Solid, 0xAE000000, 1});
+  backdrop->SetVisible(false);
+  return backdrop;
+}
+
+// A fade of AElement's opacity, owned by it, prepared to run AFade.
+ui::TFloatAnimation* NewFade(ui::TControl* AElement, const TFade& AFade, float AFull) {
+  auto* fade = new ui::TFloatAnimation(AElement);
+  fade->SetParent(AElement);
+  fade->SetLoop(false);
+  SetFade(*fade, AFade, AFull);
+  return fade;
+}
+
+// Does not hit-test, so presses on its empty parts land on the backdrop.
+ui::TLayout* NewLayer(ui::TForm* AHost) {
+  auto* layer = new ui::TLayout(AHost);
+  layer->SetStackLevel(DialogStackLevel);
+  layer->SetOpacity(0);
+  layer->SetParent(AHost);
+  layer->SetAlign(TAlignLayout::Contents);
+  layer->SetVisible(false);
+  return layer;
+}
+
+ui::TRectangle* NewCard(ui::TLayout* ALayer, const TDialogColors& AColors) {
+  auto* card = new ui::TRectangle(ALayer);
+  card->SetOpacity(1);
+  card->SetFill({TBrushKind::Solid, AColors.Card});
+  card->SetParent(ALayer);
+  card->SetAlign(TAlignLayout::Center);
+  card->SetWidth(280);
+  card->SetHeight(400);
+  card->SetVisible(true);
+  card->SetStrokeKind(TBrushKind::None);
+  card->SetXRadius(6);
+  card->SetYRadius(6);
+  card->SetCorners(ui::TCorner::All);
+  card->SetAccessibleRole(ui::TAccessibleRole::Dialog);
+  card->SetAccessibleOwnerStates(ui::TAccessibleState::Modal);
+  // Elements seen by assistive technology carry their field's name, which
+  // automation tools find them by (UI Automation's AutomationId).
+  card->SetName("RectMsg");
+  return card;
+}
+
+ui::TLayout* NewIconBand(ui::TRectangle* ACard) {
+  auto* band = new ui::TLayout(ACard);
+  band->SetOpacity(1);
+  band->SetParent(ACard);
+  band->SetAlign(TAlignLayout::MostTop);
+  band->SetVisible(true);
+  band->SetHeight(110);
+  band->SetMargins({0, 40, 0, 0});
+  return band;
+}
+
+// Its outline stays the shape default (solid black, one unit).
+ui::TPath* NewIcon(ui::TLayout* ABand) {
+  auto* icon = new ui::TPath(ABand);
+  icon->SetName("LabelIcon");
+  icon->SetParent(ABand);
+  icon->SetVisible(true);
+  icon->SetAlign(TAlignLayout::Center);
+  icon->SetHeight(110);
+  icon->SetWidth(110);
+  return icon;
+}
+
+ui::TFloatAnimation* NewGrowth(ui::TPath* AIcon, const char* AProperty) {
+  auto* growth = new ui::TFloatAnimation(AIcon);
+  growth->SetParent(AIcon);
+  growth->SetPropertyName(AProperty);
+  growth->SetDelay(0);
+  growth->SetStartValue(0);
+  growth->SetStopValue(110);
+  growth->SetDuration(0.5f);
+  growth->SetAnimationType(TAnimationType::In);
+  growth->SetInterpolation(TInterpolationType::Exponential);
+  return growth;
+}
+
+// Owned by the window, placed in the card, so it dies with the card.
+ui::TLabel* NewMessage(ui::TForm* AHost, ui::TRectangle* ACard, const TDialogColors& AColors) {
+  auto* message = new ui::TLabel(AHost);
+  message->SetName("LabelMensagem");
+  message->SetParent(ACard);
+  message->SetAlign(TAlignLayout::Client);
+  message->SetMargins({20, 20, 20, 0});
+  message->SetFontSize(kMessageFontSize);
+  message->SetFontColor(AColors.Message);
+  message->SetHorzTextAlign(ui::TTextAlign::Center);
+  message->SetVertTextAlign(ui::TTextAlign::Leading);
+  message->SetStyledSettings(ui::TStyledSetting::Family | ui::TStyledSetting::Style);
+  message->SetText(u"Sua mensagem foi enviada com sucesso");
+  message->SetTrimming(ui::TTextTrimming::None);
+  return message;
+}
+
+ui::TLayout* NewButtonStrip(ui::TForm* AHost, ui::TRectangle* ACard) {
+  auto* strip = new ui::TLayout(AHost);
+  strip->SetParent(ACard);
+  strip->SetAlign(TAlignLayout::Bottom);
+  strip->SetHeight(50);
+  strip->SetMargins({10, 0, 10, 25});
+  return strip;
+}
+
+// The type's accent and icon, and its name in the dialog's language for
+// assistive technology; an unknown type leaves the icon empty.
+void ApplyType(ui::TRectangle* ACard, ui::TPath* AIcon, TMsgDlgType AType,
+               const detail::TResolvedTexts& ATexts) {
+  const auto accent = AccentColor(AType);
+  if (!accent) return;
+  AIcon->SetFillColor(*accent);
+  AIcon->SetData(IconPathData(AType));
+  const TTypeLook& look = kTypeLooks[AType];
+  ACard->SetAccessibleRole(look.Role);
+  ACard->SetAccessibleName(ATexts.TypeNames[AType]);
+  AIcon->SetAccessibleRole(ui::TAccessibleRole::Image);
+  AIcon->SetAccessibleName(ATexts.TypeNames[AType]);
+}
+
+ui::TTextDirection TextDirection(TDialogDirection ADirection) {
+  // Left to right stays the engines' own, as the card always had it.
+  return ADirection == TDialogDirection::RightToLeft ? ui::TTextDirection::RightToLeft
+                                                     : ui::TTextDirection::Auto;
+}
+
+// Up to this many lines of the heading show; a longer one ends in an
+// ellipsis.
+constexpr int kHeadingLines = 2;
+
+// Above the message, below the icon band: docked at the top, as tall as its
+// text (one or two lines) where the platform measures text, one line where
+// it does not. The message moves down to make room.
+ui::TLabel* NewHeading(ui::TForm* AHost, ui::TRectangle* ACard, ui::TLabel* AMessage,
+                       std::u16string AText, const TDialogColors& AColors, TDialogDirection ADirection) {
+  auto* heading = new ui::TLabel(AHost);
+  heading->SetName("LabelTitulo");
+  heading->SetParent(ACard);
+  heading->SetAlign(TAlignLayout::Top);
+  heading->SetMargins({20, 20, 20, 0});
+  heading->SetFontSize(kHeadingFontSize);
+  heading->SetFontColor(AColors.Heading);
+  heading->SetHorzTextAlign(ui::TTextAlign::Center);
+  heading->SetVertTextAlign(ui::TTextAlign::Leading);
+  heading->SetTextDirection(TextDirection(ADirection));
+  // The style gives the family; the face is this label's own, bold.
+  heading->SetStyledSettings(ui::TStyledSetting::Family);
+  ui::TTextSettings t = heading->TextSettings();
+  t.Font.Style = ui::TFontStyle::Bold;
+  t.Trimming = ui::TTextTrimming::Word;
+  heading->SetTextSettings(t);
+  heading->SetText(std::move(AText));
+  float line = std::ceil(kHeadingFontSize * 1.3f);
+  float height = line;
+  if (auto measurer = ui::TPlatformServices::Current().GetPlatformService<ui::ITextLayoutService>()) {
+    const ui::TTextSettings resolved = heading->ResolvedTextSettings();
+    line = std::ceil(measurer->MeasureText(u"H", resolved, 0).Height);
+    const float width = ACard->Width() - 40;
+    height = std::clamp(std::ceil(measurer->MeasureText(heading->Text(), resolved, width).Height), line,
+                        line * kHeadingLines);
+  }
+  heading->SetHeight(height);
+  AMessage->SetMargins({20, 8, 20, 0});
+  return heading;
+}
+
+// The property order matters: the strip lays its right-aligned children
+// out again after the alignment, the width and the margin are set, and the
+// order of the buttons follows from where each one stands at those moments.
+ui::TRectangle* NewButton(ui::TForm* AHost, ui::TLayout* AStrip, TMsgDlgBtn AKind, float AWidth,
+                          TAlphaColor AFill) {
+  auto* button = new TDialogButton(AHost);
+  button->SetOpacity(1);
+  button->SetFill({TBrushKind::Solid, AFill});
+  button->SetParent(AStrip);
+  button->SetAlign(TAlignLayout::Right);
+  button->SetWidth(AWidth);
+  button->SetHeight(50);
+  button->SetStrokeKind(TBrushKind::None);
+  button->SetXRadius(4);
+  button->SetYRadius(4);
+  button->SetVisible(true);
+  button->SetTag(ButtonModalResult(AKind));
+  button->SetMargins({0, 0, 5, 0});
+  button->SetName(std::string(kButtonKindNames[AKind]));  // "mbYes": one per kind in a strip
+  return button;
+}
+
+ui::TLabel* NewCaption(ui::TForm* AHost, ui::TRectangle* AButton, std::u16string ACaption,
+                       const TDialogColors& AColors, TDialogDirection ADirection) {
+  auto* caption = new ui::TLabel(AHost);
+  caption->SetParent(AButton);
+  caption->SetAlign(TAlignLayout::Contents);
+  caption->SetFontSize(kButtonFontSize);
+  caption->SetFontColor(AColors.Caption);
+  caption->SetHorzTextAlign(ui::TTextAlign::Center);
+  caption->SetVertTextAlign(ui::TTextAlign::Center);
+  caption->SetTextDirection(TextDirection(ADirection));
+  caption->SetStyledSettings(ui::TStyledSetting::Family | ui::TStyledSetting::Style);
+  caption->SetText(std::move(ACaption));
+  caption->SetTrimming(ui::TTextTrimming::None);
+  caption->SetHitTest(false);  // presses on the caption land on the button
+  return caption;
+}
+
+// A fitted caption keeps this far from its button's edges.
+constexpr float kCaptionInset = 2;
+// Captions are not fitted below this size: smaller would be no caption.
+constexpr float kMinCaptionSize = 5;
+
+bool IsIdeographic(char16_t AChar) {
+  // Kana, ideographs and their punctuation break between any two.
+  return (AChar >= 0x2E80 && AChar <= 0x9FFF) || (AChar >= 0xF900 && AChar <= 0xFAFF) ||
+         (AChar >= 0xFF00 && AChar <= 0xFFEF);
+}
+
+// Draws the caption as large as it fits its button whole, measured by the
+// platform's text engine: inset from the button's edges, no word wider
+// than that (but words of ideographs, which break anywhere) and all its
+// lines within its height. Where even the smallest size cannot keep a word
+// whole, the largest at which its lines fit broken. It keeps its size
+// where it fits, and where no engine measures.
+void FitCaption(ui::TLabel* ACaption) {
+  auto measurer = ui::TPlatformServices::Current().GetPlatformService<ui::ITextLayoutService>();
+  const std::u16string& text = ACaption->Text();
+  if (!measurer || text.empty()) return;
+  // The caption is laid out in the inset area it is measured for.
+  ACaption->SetMargins({kCaptionInset, kCaptionInset, kCaptionInset, kCaptionInset});
+  const float width = ACaption->Width(), height = ACaption->Height();
+  std::vector<std::u16string_view> words;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find(u' ', start), text.size());
+    const std::u16string_view word(text.data() + start, end - start);
+    if (!word.empty() && std::none_of(word.begin(), word.end(), IsIdeographic)) words.push_back(word);
+    start = end + 1;
+  }
+  ui::TTextSettings t = ACaption->ResolvedTextSettings();
+  auto fits = [&](float ASize, bool AWholeWords) {
+    t.Font.Size = ASize;
+    const ui::TSizeF size = measurer->MeasureText(text, t, width);
+    if (size.Width > width || size.Height > height) return false;
+    if (AWholeWords)
+      for (std::u16string_view word : words)
+        if (measurer->MeasureText(word, t, 0).Width > width) return false;
+    return true;
+  };
+  if (fits(kButtonFontSize, true)) return;
+  // The largest size, to a quarter unit, that fits.
+  auto largest = [&](bool AWholeWords) -> std::optional<float> {
+    float low = kMinCaptionSize, high = kButtonFontSize;
+    if (!fits(low, AWholeWords)) return std::nullopt;
+    while (high - low > 0.25f) {
+      const float mid = (low + high) / 2;
+      (fits(mid, AWholeWords) ? low : high) = mid;
+    }
+    return low;
+  };
+  std::optional<float> size = largest(true);
+  if (!size) size = largest(false);
+  ACaption->SetFontSize(std::floor(size.value_or(kMinCaptionSize) * 4) / 4);
+}
+
+void NameButton(ui::TRectangle* AButton, std::u16string ACaption) {
+  AButton->SetAccessibleRole(ui::TAccessibleRole::PushButton);
+  AButton->SetAccessibleName(std::move(ACaption));
+}
+
+// A right-to-left language reads the row from the other side: each button
+// stands where the left-to-right row has its mirror image.
+void MirrorRow(ui::TLayout* AStrip) {
+  std::vector<std::pair<ui::TControl*, float>> mirrored;
+  for (ui::TElement* e : AStrip->Children())
+    if (ui::TControl* c = e->AsControl()) mirrored.emplace_back(c, AStrip->Width() - c->X() - c->Width());
+  // Undocked first, all of them, so that no layout moves the others.
+  for (auto& [button, x] : mirrored) button->SetAlign(TAlignLayout::None);
+  for (auto& [button, x] : mirrored) button->SetX(x);
+}
+
+// Keyboard answers: the buttons take the focus in their order on screen,
+// and the rightmost is the one the focus starts on.
+void TakeKeyboard(const ui::TLayout* AStrip, const ui::TKeyEvent& AOnKeyDown, TDialogDirection ADirection,
+                  std::optional<TMsgDlgBtn> ASuggested) {
+  const std::vector<ui::TControl*> order = ButtonsInReadingOrder(AStrip, ADirection);
+  if (order.empty()) return;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    ui::TControl* button = order[i];
+    button->SetCanFocus(true);
+    button->SetTabOrder(static_cast<int>(i));
+    button->OnKeyDown = AOnKeyDown;
+  }
+  FirstFocused(AStrip, ADirection, ASuggested)->SetAccessibleOwnerStates(ui::TAccessibleState::Default);
+}
+
+}  // namespace
+
 // ------------------------------------------------------------------ dialog
 
 TDialogElements TTovikMessageDialog::Elements() const {
-  return {Layout,        LayoutBtn, LayoutIcone, Fundo,      RectMsg,    RectBtn1,      LabelMensagem,
-          LabelBtn1,     LabelIcon, AnimIconeH,  AnimIconeW, AnimacaoFundo, AnimacaoLayout};
+  return {
+      .Layout = Layout,
+      .LayoutBtn = LayoutBtn,
+      .LayoutIcone = LayoutIcone,
+      .Fundo = Fundo,
+      .RectMsg = RectMsg,
+      .RectBtn1 = RectBtn1,
+      .LabelMensagem = LabelMensagem,
+      .LabelTitulo = LabelTitulo,
+      .LabelBtn1 = LabelBtn1,
+      .LabelIcon = LabelIcon,
+      .AnimIconeH = AnimIconeH,
+      .AnimIconeW = AnimIconeW,
+      .AnimacaoFundo = AnimacaoFundo,
+      .AnimacaoLayout = AnimacaoLayout,
+  };
 }
 
 void TTovikMessageDialog::Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
-                                    TCloseDialogProc ACloseDialogProc) {
+                                    TCloseDialogProc ACloseDialogProc, const TDialogRequest* ARequest) {
   ui::TForm* host = ui::Screen().ActiveForm();
   TLiveDialog* entry = Registry().Find(this);
   if (!host || !entry) return;
+  // The language and the colours as the options (and the desktop) have
+  // them now.
+  const detail::TResolvedTexts texts = detail::ResolveTexts(DialogOptions());
+  const TDialogColors colors = ThemeColors(DialogOptions().Theme);
+  FDirection = texts.Direction;
 
-  // 1. The caller's callable and the backdrop's target opacity.
   if (ACloseDialogProc) FCloseDialogProc = std::move(ACloseDialogProc);
   FBackgroundOpacity = 0.7f;
-
-  // 2. Backdrop: covers the window and, once visible, takes every press
-  // aimed at what lies beneath.
-  Fundo = new ui::TRectangle(host);
-  Fundo->SetStackLevel(DialogStackLevel);
-  Fundo->SetOpacity(0);
-  Fundo->SetParent(host);
-  Fundo->SetAlign(TAlignLayout::Contents);
-  Fundo->SetFill({TBrushKind::Solid, 0xFF000000});
-  Fundo->SetStroke({TBrushKind::Solid, 0xAE000000, 1});
-  Fundo->SetVisible(false);
-  // Destroyed by the window, it takes the dialog with it.
+  // Destroyed by the window, the backdrop or the layer takes the dialog along.
+  Fundo = NewBackdrop(host);
   Fundo->OnDestroying = Bind(this, &TTovikMessageDialog::TreeDestroyed);
-
-  // 3. Backdrop fade.
-  AnimacaoFundo = new ui::TFloatAnimation(Fundo);
-  AnimacaoFundo->SetParent(Fundo);
-  AnimacaoFundo->SetStartValue(0);
-  AnimacaoFundo->SetStopValue(FBackgroundOpacity);
-  AnimacaoFundo->SetDuration(0.5f);
-  AnimacaoFundo->SetDelay(0);
-  AnimacaoFundo->SetLoop(false);
-  AnimacaoFundo->SetPropertyName("Opacity");
-  AnimacaoFundo->SetAnimationType(TAnimationType::InOut);
-  AnimacaoFundo->SetInterpolation(TInterpolationType::Linear);
-
-  // 4. Panel layer: does not hit-test, so presses on its empty parts land
-  // on the backdrop.
-  Layout = new ui::TLayout(host);
-  Layout->SetStackLevel(DialogStackLevel);
-  Layout->SetOpacity(0);
-  Layout->SetParent(host);
-  Layout->SetAlign(TAlignLayout::Contents);
-  Layout->SetVisible(false);
+  AnimacaoFundo = NewFade(Fundo, timetable::BackdropOpens, FBackgroundOpacity);
+  Layout = NewLayer(host);
   Layout->OnDestroying = Bind(this, &TTovikMessageDialog::TreeDestroyed);
-  // The layer has the window's size: the card is fitted to it.
-  Layout->OnResize = Bind(this, &TTovikMessageDialog::LayerResized);
-
-  // 5. Layer fade.
-  AnimacaoLayout = new ui::TFloatAnimation(Layout);
-  AnimacaoLayout->SetParent(Layout);
-  AnimacaoLayout->SetStartValue(0);
-  AnimacaoLayout->SetStopValue(1);
-  AnimacaoLayout->SetDuration(0.3f);
-  AnimacaoLayout->SetDelay(0.2f);
-  AnimacaoLayout->SetLoop(false);
-  AnimacaoLayout->SetPropertyName("Opacity");
-  AnimacaoLayout->SetAnimationType(TAnimationType::InOut);
-  AnimacaoLayout->SetInterpolation(TInterpolationType::Linear);
-
-  // 6. Card.
-  RectMsg = new ui::TRectangle(Layout);
-  RectMsg->SetOpacity(1);
-  RectMsg->SetFill({TBrushKind::Solid, 0xFFFFFFFF});
-  RectMsg->SetParent(Layout);
-  RectMsg->SetAlign(TAlignLayout::Center);
-  RectMsg->SetWidth(280);
-  RectMsg->SetHeight(400);
-  RectMsg->SetVisible(true);
-  RectMsg->SetStrokeKind(TBrushKind::None);
-  RectMsg->SetXRadius(6);
-  RectMsg->SetYRadius(6);
-  RectMsg->SetCorners(ui::TCorner::All);
-  RectMsg->SetAccessibleRole(ui::TAccessibleRole::Dialog);
-  RectMsg->SetAccessibleOwnerStates(ui::TAccessibleState::Modal);
-  // Elements seen by assistive technology carry their field's name, which
-  // automation tools find them by (UI Automation's AutomationId).
-  RectMsg->SetName("RectMsg");
+  Layout->OnResize = Bind(this, &TTovikMessageDialog::LayerResized);  // the card fits the window
+  AnimacaoLayout = NewFade(Layout, timetable::LayerOpens, 1);
+  RectMsg = NewCard(Layout, colors);
+  RectMsg->SetAccessibleLocale(texts.Locale);
   FitCard();  // scaled down where the window is smaller than the card
-
-  // 7. Icon band.
-  LayoutIcone = new ui::TLayout(RectMsg);
-  LayoutIcone->SetOpacity(1);
-  LayoutIcone->SetParent(RectMsg);
-  LayoutIcone->SetAlign(TAlignLayout::MostTop);
-  LayoutIcone->SetVisible(true);
-  LayoutIcone->SetHeight(110);
-  LayoutIcone->SetMargins({0, 40, 0, 0});
-
-  // 8. Icon; its outline stays the shape default (solid black, one unit).
-  LabelIcon = new ui::TPath(LayoutIcone);
-  LabelIcon->SetName("LabelIcon");
-  LabelIcon->SetParent(LayoutIcone);
-  LabelIcon->SetVisible(true);
-  LabelIcon->SetAlign(TAlignLayout::Center);
-  LabelIcon->SetHeight(110);
-  LabelIcon->SetWidth(110);
-
-  // 9. Icon growth.
-  auto makeGrowth = [this](const char* AProperty) {
-    auto* growth = new ui::TFloatAnimation(LabelIcon);
-    growth->SetParent(LabelIcon);
-    growth->SetPropertyName(AProperty);
-    growth->SetDelay(0);
-    growth->SetStartValue(0);
-    growth->SetStopValue(110);
-    growth->SetDuration(0.5f);
-    growth->SetAnimationType(TAnimationType::In);
-    growth->SetInterpolation(TInterpolationType::Exponential);
-    return growth;
-  };
-  AnimIconeH = makeGrowth("Height");
-  AnimIconeW = makeGrowth("Width");
-
-  // 10. Message: owned by the window, placed in the card, so it dies with
-  // the card.
-  LabelMensagem = new ui::TLabel(host);
-  LabelMensagem->SetName("LabelMensagem");
-  LabelMensagem->SetParent(RectMsg);
-  LabelMensagem->SetAlign(TAlignLayout::Client);
-  LabelMensagem->SetMargins({20, 20, 20, 0});
-  LabelMensagem->SetFontSize(kMessageFontSize);
-  LabelMensagem->SetFontColor(0xFF848484);
-  LabelMensagem->SetHorzTextAlign(ui::TTextAlign::Center);
-  LabelMensagem->SetVertTextAlign(ui::TTextAlign::Leading);
-  LabelMensagem->SetStyledSettings(ui::TStyledSetting::Family | ui::TStyledSetting::Style);
-  LabelMensagem->SetText(u"Sua mensagem foi enviada com sucesso");
-  LabelMensagem->SetTrimming(ui::TTextTrimming::None);
-
-  // 11. Button strip.
-  LayoutBtn = new ui::TLayout(host);
-  LayoutBtn->SetParent(RectMsg);
-  LayoutBtn->SetAlign(TAlignLayout::Bottom);
-  LayoutBtn->SetHeight(50);
-  LayoutBtn->SetMargins({10, 0, 10, 25});
-
-  // 12. Type: an unknown one leaves the icon empty.
-  if (const auto accent = AccentColor(ADlgType)) {
-    LabelIcon->SetFillColor(*accent);
-    LabelIcon->SetData(IconPathData(ADlgType));
-    const TTypeLook& look = kTypeLooks[ADlgType];
-    RectMsg->SetAccessibleRole(look.Role);
-    RectMsg->SetAccessibleName(std::u16string(look.Title));
-    LabelIcon->SetAccessibleRole(ui::TAccessibleRole::Image);
-    LabelIcon->SetAccessibleName(std::u16string(look.Title));
-  }
+  LayoutIcone = NewIconBand(RectMsg);
+  LabelIcon = NewIcon(LayoutIcone);
+  AnimIconeH = NewGrowth(LabelIcon, "Height");
+  AnimIconeW = NewGrowth(LabelIcon, "Width");
+  LabelMensagem = NewMessage(host, RectMsg, colors);
+  LabelMensagem->SetTextDirection(TextDirection(FDirection));
+  LayoutBtn = NewButtonStrip(host, RectMsg);
+  ApplyType(RectMsg, LabelIcon, ADlgType, texts);
   FDlgType = ADlgType;
   entry->KeyboardAnswers = DialogOptions().KeyboardAnswers;
+  if (ARequest && !ARequest->Heading.Empty()) {
+    LabelTitulo = NewHeading(host, RectMsg, LabelMensagem, ARequest->Heading.Text(), colors, FDirection);
+    RectMsg->SetAccessibleName(ARequest->Heading.Text());
+  }
 
-  // 13. Buttons share the strip's width (260) less a 5-unit gap each.
+  // One button per kind, ascending, sharing the strip's width (260) less a
+  // 5-unit gap each.
   const std::vector<TMsgDlgBtn> kinds = ButtonList(AButtons);
   if (kinds.empty()) return;
+  auto requested = [&](const std::optional<TMsgDlgBtn>& AKind) -> std::optional<TMsgDlgBtn> {
+    if (AKind && AButtons.Contains(*AKind)) return AKind;
+    return std::nullopt;
+  };
+  const std::optional<TMsgDlgBtn> destructive = ARequest ? requested(ARequest->Destructive) : std::nullopt;
+  FSuggested = ARequest ? requested(ARequest->Suggested) : std::nullopt;
   const float width = LayoutBtn->Width() / static_cast<float>(kinds.size()) - 5;
-
-  // 14. One button per kind, ascending. The property order matters: the
-  // strip lays its right-aligned children out again after the alignment,
-  // the width and the margin are set, and the order of the buttons follows
-  // from where each one stands at those moments.
   for (const TMsgDlgBtn kind : kinds) {
-    RectBtn1 = new TDialogButton(host);
-    RectBtn1->SetOpacity(1);
-    RectBtn1->SetFill({TBrushKind::Solid, ColorCustom});
-    RectBtn1->SetParent(LayoutBtn);
-    RectBtn1->SetAlign(TAlignLayout::Right);
-    RectBtn1->SetWidth(width);
-    RectBtn1->SetHeight(50);
-    RectBtn1->SetStrokeKind(TBrushKind::None);
-    RectBtn1->SetXRadius(4);
-    RectBtn1->SetYRadius(4);
+    std::u16string caption = texts.Captions[kind];
+    bool fit = texts.FitCaptions;
+    if (ARequest)
+      for (const TButtonCaption& own : ARequest->Captions)
+        if (own.Kind == kind) caption = own.Caption.Text(), fit = true;
+    const TAlphaColor fill = kind == destructive ? colors.Destructive
+                             : kind == FSuggested ? colors.Suggested
+                                                  : colors.Button;
+    RectBtn1 = NewButton(host, LayoutBtn, kind, width, fill);
     RectBtn1->OnMouseDown = Bind(this, &TTovikMessageDialog::ButtonMouseDown);
     RectBtn1->OnMouseUp = Bind(this, &TTovikMessageDialog::ButtonMouseUp);
     RectBtn1->OnClick = Bind(this, &TTovikMessageDialog::ButtonClick);
-    RectBtn1->SetVisible(true);
-    RectBtn1->SetTag(ButtonModalResult(kind));
-    RectBtn1->SetMargins({0, 0, 5, 0});
-
-    LabelBtn1 = new ui::TLabel(host);
-    LabelBtn1->SetParent(RectBtn1);
-    LabelBtn1->SetAlign(TAlignLayout::Contents);
-    LabelBtn1->SetFontSize(kButtonFontSize);
-    LabelBtn1->SetFontColor(0xFFFFFFFF);
-    LabelBtn1->SetHorzTextAlign(ui::TTextAlign::Center);
-    LabelBtn1->SetVertTextAlign(ui::TTextAlign::Center);
-    LabelBtn1->SetStyledSettings(ui::TStyledSetting::Family | ui::TStyledSetting::Style);
-    LabelBtn1->SetText(std::u16string(ButtonCaptions[kind]));
-    LabelBtn1->SetTrimming(ui::TTextTrimming::None);
-    LabelBtn1->SetHitTest(false);  // presses on the caption land on the button
-
-    RectBtn1->SetAccessibleRole(ui::TAccessibleRole::PushButton);
-    RectBtn1->SetAccessibleName(std::u16string(ButtonCaptions[kind]));
-    RectBtn1->SetName(std::string(kButtonKindNames[kind]));  // "mbYes": one per kind in a strip
+    LabelBtn1 = NewCaption(host, RectBtn1, caption, colors, FDirection);
+    if (fit) FitCaption(LabelBtn1);
+    NameButton(RectBtn1, std::move(caption));
   }
-
-  // 15. Keyboard answers: the buttons take the focus in their order on
-  // screen, and the rightmost is the one the focus starts on.
-  if (!entry->KeyboardAnswers) return;
-  const std::vector<ui::TControl*> onScreen = ButtonsOnScreen(LayoutBtn);
-  for (std::size_t i = 0; i < onScreen.size(); ++i) {
-    ui::TControl* button = onScreen[i];
-    button->SetCanFocus(true);
-    button->SetTabOrder(static_cast<int>(i));
-    button->OnKeyDown = Bind(this, &TTovikMessageDialog::ButtonKeyDown);
-  }
-  onScreen.back()->SetAccessibleOwnerStates(ui::TAccessibleState::Default);
+  if (FDirection == TDialogDirection::RightToLeft) MirrorRow(LayoutBtn);
+  if (entry->KeyboardAnswers)
+    TakeKeyboard(LayoutBtn, Bind(this, &TTovikMessageDialog::ButtonKeyDown), FDirection, FSuggested);
 }
 
 namespace {
@@ -515,10 +784,8 @@ void TTovikMessageDialog::Show(const std::u16string& mensagem) {
                                 beneath->FocusReturn.end());
   }
   if (LabelMensagem) LabelMensagem->SetFocus();
-  if (entry && entry->KeyboardAnswers) {
-    const std::vector<ui::TControl*> buttons = ButtonsOnScreen(LayoutBtn);
-    if (!buttons.empty()) buttons.back()->SetFocus();
-  }
+  if (entry && entry->KeyboardAnswers)
+    if (ui::TControl* first = FirstFocused(LayoutBtn, FDirection, FSuggested)) first->SetFocus();
 
   // 5. The icon drops to 0 x 0 and grows back; with reduced motion it
   // stands at its full size at once.
@@ -606,26 +873,10 @@ void TTovikMessageDialog::Answer(ui::TElement* AButton) {
 
 void TTovikMessageDialog::CloseDialog() {
   if (!AnimacaoFundo || !AnimacaoLayout) return;
-
-  // 1. Backdrop fade: from the backdrop's opacity down, slowly at first.
-  AnimacaoFundo->SetStartValue(FBackgroundOpacity);
-  AnimacaoFundo->SetStopValue(0);
-  AnimacaoFundo->SetDuration(0.3f);
-  AnimacaoFundo->SetDelay(0.2f);
-  AnimacaoFundo->SetPropertyName("Opacity");
-  AnimacaoFundo->SetAnimationType(TAnimationType::In);
-  AnimacaoFundo->SetInterpolation(TInterpolationType::Circular);
+  SetFade(*AnimacaoFundo, timetable::BackdropCloses, FBackgroundOpacity);
   AnimacaoFundo->OnFinish = Bind(this, &TTovikMessageDialog::DisposeDialog);
-
-  // 2. Layer fade; its 0.2 s delay is the one set when the dialog was built.
-  AnimacaoLayout->SetStartValue(1);
-  AnimacaoLayout->SetStopValue(0);
-  AnimacaoLayout->SetDuration(0.3f);
-  AnimacaoLayout->SetPropertyName("Opacity");
-  AnimacaoLayout->SetAnimationType(TAnimationType::In);
-  AnimacaoLayout->SetInterpolation(TInterpolationType::Linear);
-
-  // 3. A restart when a fade already runs (a further click).
+  SetFade(*AnimacaoLayout, timetable::LayerCloses, 1);
+  // A restart when a fade already runs (a further click).
   AnimacaoLayout->Start();
   AnimacaoFundo->Start();
 }
@@ -679,8 +930,9 @@ void TTovikMessageDialog::FreeWithElements(const ui::TElement* AGoing) {
 
 // ------------------------------------------------------------------ module
 
-void TovikMessageDlg(const std::u16string& mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
-                     TCloseDialogProc ACloseDialogProc) {
+void detail::TDialogRegistry::Open(const std::u16string& AMessage, TMsgDlgType AType,
+                                   TMsgDlgButtons AButtons, const TDialogRequest* ARequest,
+                                   TCloseDialogProc AProc) {
   // 1. No active window: the request is dropped, the callable never runs.
   if (!ui::Screen().ActiveForm()) return;
   // 2. An earlier current dialog carries on by itself.
@@ -688,8 +940,30 @@ void TovikMessageDlg(const std::u16string& mensagem, TMsgDlgType ADlgType, TMsgD
   Registry().Add(dialog);
   Registry().Current = dialog;
   // 3, 4.
-  dialog->Configure(ADlgType, AButtons, std::move(ACloseDialogProc));
-  dialog->Show(mensagem);
+  dialog->Configure(AType, AButtons, std::move(AProc), ARequest);
+  dialog->Show(AMessage);
+}
+
+void TovikMessageDlg(const std::u16string& mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
+                     TCloseDialogProc ACloseDialogProc) {
+  detail::TDialogRegistry::Open(mensagem, ADlgType, AButtons, nullptr, std::move(ACloseDialogProc));
+}
+
+void TovikMessageDlg(std::string_view mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
+                     TCloseDialogProc ACloseDialogProc) {
+  detail::TDialogRegistry::Open(TDialogText(mensagem).Text(), ADlgType, AButtons, nullptr,
+                                std::move(ACloseDialogProc));
+}
+
+void TovikMessageDlg(std::u8string_view mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
+                     TCloseDialogProc ACloseDialogProc) {
+  detail::TDialogRegistry::Open(TDialogText(mensagem).Text(), ADlgType, AButtons, nullptr,
+                                std::move(ACloseDialogProc));
+}
+
+void detail::MessageDlgWithRequest(const TDialogText& AMessage, TMsgDlgType AType, TMsgDlgButtons AButtons,
+                                   const TDialogRequest& ARequest, TCloseDialogProc AProc) {
+  detail::TDialogRegistry::Open(AMessage.Text(), AType, AButtons, &ARequest, std::move(AProc));
 }
 
 void ShutdownDialogs() { Registry().FreeAll(); }

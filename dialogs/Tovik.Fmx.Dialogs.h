@@ -74,11 +74,13 @@ class TFloatAnimation;
 ///
 /// \par Assistive technology
 /// The card describes itself as a modal dialog (an alert for the warning,
-/// error and information types) named by its type ("Confirmação") and
-/// described by the message; the icon is an image named by the type, the
-/// message a label, each button a push button named by its caption whose
-/// "click" action presses it as a pointer click does. A screen reader
-/// hears the message when Show() puts the focus on it.
+/// error and information types) named by its type ("Confirmação", in the
+/// dialog's language) or by the request's heading, and described by the
+/// message; the icon is an image named by the type, the message a label,
+/// each button a push button named by its caption whose "click" action
+/// presses it as a pointer click does. The card tells the language it
+/// speaks as its accessible locale ("pt_BR", "en"). A screen reader hears the
+/// message when Show() puts the focus on it.
 ///
 /// \par Ownership
 /// The dialog's visual elements belong to the host window. The dialog
@@ -117,7 +119,52 @@ class TFloatAnimation;
 /// runs ui::Application().Run(); nothing is locked, and no function of the
 /// module may be called from another thread.
 ///
-/// Strings are UTF-16; every dialog text is Portuguese.
+/// \par Languages, text and colours
+/// By default every dialog text is Portuguese and the card is white, as
+/// above. A program chooses otherwise once, through DialogOptions(): the
+/// language of the captions and of the names assistive technology hears
+/// (TDialogOptions::Language, or a table of its own in
+/// TDialogOptions::OwnLanguage), right-to-left languages mirroring the
+/// button row; and a dark card, or the desktop's colour scheme
+/// (TDialogOptions::Theme). Texts are UTF-16 (std::u16string) or UTF-8
+/// (std::string, std::string_view, u8 literals): TovikMessageDlg() takes
+/// either, and so do TDialogText, TDialogRequest and TDialogTexts; UTF-8 is
+/// converted once, each malformed sequence becoming U+FFFD.
+///
+/// \code
+/// DialogOptions().Language = TDialogLanguage::FollowSystem;  // English where there is no table
+/// DialogOptions().Theme = TDialogTheme::FollowDesktop;
+/// TovikMessageDlg("Delete the 3 selected files?", mtWarning, {mbYes, mbCancel},
+///                 {.Heading = "Delete files?", .Captions = {{mbYes, "Delete"}}, .Destructive = mbYes},
+///                 [](TModalResult AResult) { if (AResult == ButtonModalResult(mbYes)) DeleteSelection(); });
+/// \endcode
+///
+/// \par The request, beside its peers
+/// A call may carry a TDialogRequest: a heading, captions of its own for
+/// some of its kinds, the suggested kind and the destructive one. The
+/// peers that draw their own buttons shape this alike. libadwaita's
+/// AdwMessageDialog has a heading and a body, and responses added by id
+/// with a label and an appearance (default, suggested, destructive), one
+/// of them the default response that Enter activates. WinUI's
+/// ContentDialog has a Title, Content, a Primary, a Secondary and a Close
+/// button given by their texts, and a DefaultButton that is drawn in the
+/// accent colour and pressed by Enter. SweetAlert2 takes one options
+/// object per call (title, text, icon, the confirm, deny and cancel
+/// buttons' texts and colours, which button takes the focus). Here the
+/// kinds stay the ids and their modal results the answers (so a caption
+/// of one's own changes no result), the appearances are the two fields
+/// Suggested and Destructive, and every field may be left out: the whole
+/// request is one designated initialiser.
+///
+/// \par Contrast (WCAG 2.1)
+/// The dark card (0xFF2B2B2B) meets AA: its message (0xFFBDBDBD) stands
+/// at 7.54:1 against it and its heading (0xFFF2F2F2) at 12.65:1; the
+/// captions (white) stand at 3.98:1 on the blue buttons, 4.53:1 on the
+/// destructive red and on Windows' suggested accent, 3.77:1 on GNOME's
+/// (AA asks 4.5:1 of the message, 3:1 of the captions, large and on
+/// their own buttons). The light card, the default, is as it always was:
+/// its message (0xFF848484) stands at 3.74:1 on white, below AA's 4.5:1;
+/// its heading (0xFF333333) at 12.63:1; the captions as on the dark card.
 namespace Tovik::Fmx::Dialogs {
 
 // ------------------------------------------------------------------ types
@@ -129,7 +176,7 @@ enum TMsgDlgType : std::uint8_t {
   mtError,         ///< red cross in an octagon
   mtInformation,   ///< teal "i" in a circle
   mtConfirmation,  ///< green question mark on a shield
-  mtCustom,        ///< blue switches
+  mtCustom,        ///< blue robot
 };
 
 /// The button kinds, in the order a dialog makes its buttons (ButtonList());
@@ -270,6 +317,42 @@ class TCloseDialogProc {
   std::shared_ptr<const TFunction> FFunction;
 };
 
+/// A text of a dialog, given in UTF-16 or UTF-8 and held as UTF-16: made
+/// implicitly from std::u16string, std::u16string_view and u"" literals
+/// (taken as they are), and from std::string, std::string_view, "" and u8""
+/// literals and std::u8string(_view) (UTF-8, converted once, here; every
+/// malformed, overlong or truncated sequence becomes U+FFFD). Empty when
+/// default-made or made from a null pointer.
+class TDialogText {
+ public:
+  TDialogText() = default;  ///< An empty text.
+  /// UTF-16, taken as it is.
+  TDialogText(std::u16string AText) : FText(std::move(AText)) {}  // NOLINT: implicit by design
+  /// UTF-16, taken as it is.
+  TDialogText(std::u16string_view AText) : FText(AText) {}  // NOLINT: implicit by design
+  /// UTF-16, taken as it is; nullptr gives the empty text.
+  TDialogText(const char16_t* AText) : FText(AText ? AText : u"") {}  // NOLINT: implicit by design
+  /// UTF-8, converted.
+  TDialogText(std::string_view AUtf8);  // NOLINT: implicit by design
+  /// UTF-8, converted.
+  TDialogText(const std::string& AUtf8) : TDialogText(std::string_view(AUtf8)) {}  // NOLINT
+  /// UTF-8, converted; nullptr gives the empty text.
+  TDialogText(const char* AUtf8) : TDialogText(AUtf8 ? std::string_view(AUtf8) : std::string_view()) {}  // NOLINT
+  /// UTF-8, converted.
+  TDialogText(std::u8string_view AUtf8);  // NOLINT: implicit by design
+  /// UTF-8, converted.
+  TDialogText(const std::u8string& AUtf8) : TDialogText(std::u8string_view(AUtf8)) {}  // NOLINT
+  /// UTF-8, converted; nullptr gives the empty text.
+  TDialogText(const char8_t* AUtf8) : TDialogText(AUtf8 ? std::u8string_view(AUtf8) : std::u8string_view()) {}  // NOLINT
+
+  const std::u16string& Text() const { return FText; }  ///< The text, UTF-16.
+  bool Empty() const { return FText.empty(); }          ///< Whether it is empty.
+  friend bool operator==(const TDialogText&, const TDialogText&) = default;
+
+ private:
+  std::u16string FText;
+};
+
 // ------------------------------------------------------------------ catalogue
 
 /// Button captions indexed by TMsgDlgBtn ordinal.
@@ -334,7 +417,8 @@ inline constexpr std::string_view IconConfirmation =
     "17-12.5-29.5T480-364q-17 0-29.5 12.5T438-322q0 17 12.5 29.5T480-280Zm-29-128h60v-22q0-11 5-21 6-14 "
     "16-23.5t21-19.5q17-17 29.5-38t12.5-46q0-45-34.5-73.5T480-680q-40 0-71.5 23T366-596l54 22q6-20 22.5-"
     "34t37.5-14q22 0 38.5 13t16.5 33q0 17-10.5 31.5T501-518q-12 11-24 22.5T458-469q-7 14-7 29.5v31.5Z";
-/// The icon of mtCustom, two switches.
+/// The icon of mtCustom, a robot: a capsule head with two round eyes
+/// above a box body.
 inline constexpr std::string_view IconCustom =
     "M160-120v-200q0-33 23.5-56.5T240-400h480q33 0 56.5 23.5T800-320v200H160Zm200-320q-83 0-141.5-58.5T160-"
     "640q0-83 58.5-141.5T360-840h240q83 0 141.5 58.5T800-640q0 83-58.5 141.5T600-440H360ZM240-200h480v-"
@@ -352,6 +436,18 @@ std::string_view IconPathData(TMsgDlgType AType);
 /// whose bit is set, ascending. Bits 12 to 15 are never looked at.
 std::vector<TMsgDlgBtn> ButtonList(TMsgDlgButtons AButtons);
 
+/// The colour of the suggested kind's button (TDialogRequest::Suggested):
+/// the accent the platform draws its suggested action in. On Linux GNOME's
+/// (libadwaita's suggested-action blue, 0xFF3584E4); on Windows the
+/// default accent colour of Windows 10 and 11 (0xFF0078D4), which
+/// ContentDialog's default button takes. Fixed: the user's own accent
+/// colour is not read.
+#ifdef _WIN32
+inline constexpr TAlphaColor ColorSuggested = 0xFF0078D4;
+#else
+inline constexpr TAlphaColor ColorSuggested = 0xFF3584E4;
+#endif
+
 // ------------------------------------------------------------------ options
 
 /// How much a dialog moves when it opens (TDialogOptions::ReducedMotion).
@@ -361,13 +457,101 @@ enum class TReducedMotion : std::uint8_t {
   FollowDesktop,  ///< On when the desktop asks for less motion, else Off
 };
 
+/// The language of the dialogs' captions and of the names assistive
+/// technology hears (TDialogOptions::Language). Each built-in table uses
+/// the words the desktops themselves (GNOME and Windows) put on these
+/// buttons.
+enum class TDialogLanguage : std::uint8_t {
+  Portuguese,  ///< the default: "Sim", "Não", "Cancelar"..., today's table
+  English,
+  Spanish,
+  French,
+  German,
+  Italian,
+  Dutch,
+  Polish,
+  Russian,
+  Turkish,
+  Japanese,
+  ChineseSimplified,
+  Arabic,  ///< right to left
+  Hebrew,  ///< right to left
+  /// The user's language: on Linux the first of LC_ALL, LC_MESSAGES and
+  /// LANG that is set; on Windows the user's display language. English
+  /// where there is no table for it. Read as each dialog is made.
+  FollowSystem,
+};
+
+/// Which way a language reads: a right-to-left one mirrors the card.
+enum class TDialogDirection : std::uint8_t { LeftToRight, RightToLeft };
+
+/// A language table: what a dialog says in one language. A program hands
+/// its own (TDialogOptions::OwnLanguage) for a language without a built-in
+/// table, or for wording of its own; BuiltInTexts() gives the built-in
+/// ones, to start from. Texts are UTF-16 or UTF-8 (TDialogText); an empty
+/// one falls back to English.
+struct TDialogTexts {
+  /// The language as a BCP 47 tag ("sv", "pt-BR"), told to assistive
+  /// technology with the texts.
+  std::string Tag{};
+  /// Right to left mirrors the button row (the first kind, rightmost in a
+  /// left-to-right language, stands leftmost) and the texts read from the
+  /// right.
+  TDialogDirection Direction = TDialogDirection::LeftToRight;
+  /// The twelve captions by TMsgDlgBtn ordinal; the buttons' names for
+  /// assistive technology too.
+  std::array<TDialogText, kButtonKindCount> Captions{};
+  /// How assistive technology names each type's card and icon, by
+  /// TMsgDlgType ordinal ("Warning", "Error", "Information",
+  /// "Confirmation", "Message").
+  std::array<TDialogText, kDialogTypeCount> TypeNames{};
+};
+
+/// A built-in table (FollowSystem: the table the system's language takes
+/// now, English where there is none).
+TDialogTexts BuiltInTexts(TDialogLanguage ALanguage);
+/// The built-in language of a language tag or locale name ("pt-BR",
+/// "ar_EG.UTF-8", "zh-Hans", "iw"), or none; "system" gives FollowSystem.
+std::optional<TDialogLanguage> LanguageOfTag(std::string_view ATag);
+
+/// The dialogs' colours (TDialogOptions::Theme).
+enum class TDialogTheme : std::uint8_t {
+  Light,          ///< the default: the white card, today's colours
+  Dark,           ///< a dark grey card, light text
+  /// Dark when the desktop asks for a dark colour scheme, else Light: on
+  /// Linux the freedesktop settings portal, else GNOME's "color-scheme";
+  /// on Windows "AppsUseLightTheme". Read as each dialog is made, so a
+  /// dialog opened after the desktop changed takes the new scheme; one on
+  /// screen keeps its own.
+  FollowDesktop,
+};
+
+/// The colours of a theme (FollowDesktop: as the desktop has it now). The
+/// buttons' fills and the icons' accents are the same in both.
+struct TDialogColors {
+  TAlphaColor Card;         ///< the card's fill
+  TAlphaColor Message;      ///< the message's text
+  TAlphaColor Heading;      ///< the heading's text
+  TAlphaColor Button;       ///< every button but the suggested and destructive ones
+  TAlphaColor Caption;      ///< the captions' text
+  TAlphaColor Suggested;    ///< the suggested kind's button (ColorSuggested)
+  TAlphaColor Destructive;  ///< the destructive kind's button (ColorError)
+  friend bool operator==(const TDialogColors&, const TDialogColors&) = default;
+};
+/// The colours of a theme; FollowDesktop gives those of the scheme the
+/// desktop asks for now.
+TDialogColors ThemeColors(TDialogTheme ATheme);
+
 /// Module-wide options a program sets once, before its first dialog,
 /// through DialogOptions(), on the user-interface thread.
 struct TDialogOptions {
   /// Off (the default): the dialog handles no keys. On, for dialogs made
   /// from then on: a shown dialog takes the keyboard. The focus starts on
-  /// the rightmost button ("Sim", "OK"), drawn with a ring; Tab and
-  /// Shift+Tab move it among the buttons in their order on screen; Enter or
+  /// the request's suggested kind where there is one, else on the
+  /// rightmost button ("Sim", "OK"; the leftmost in a right-to-left
+  /// language), drawn with a ring; Tab and Shift+Tab move it among the
+  /// buttons in their order on screen (from the right in a right-to-left
+  /// language); Enter or
   /// Space presses the focused button, Escape the cancel-like one
   /// ("Cancelar", else "Não", else "Fechar", else "OK" when it is the only
   /// button) and nothing where there is none. A follow-up takes the
@@ -385,6 +569,16 @@ struct TDialogOptions {
   /// clicks it on release; with keyboard answers, Enter, Space and Escape
   /// answer nothing meanwhile either. Read as presses come.
   bool IgnorePressesUntilShown = false;
+  /// The dialogs' language, for dialogs made from then on. With any
+  /// language but the default Portuguese (FollowSystem too), a caption
+  /// that would not fit its button at its size is drawn smaller, as large
+  /// as it fits whole (see TDialogRequest::Captions).
+  TDialogLanguage Language = TDialogLanguage::Portuguese;
+  /// A table of the program's own; when set, it stands instead of
+  /// Language, its captions fitted as a built-in language's are.
+  std::optional<TDialogTexts> OwnLanguage;
+  /// The dialogs' colours, for dialogs made from then on.
+  TDialogTheme Theme = TDialogTheme::Light;
 };
 
 /// The module's options, one set for the whole program; change them
@@ -413,12 +607,43 @@ struct TDialogElements {
   ui::TWeakRef<ui::TRectangle> RectMsg;    ///< the white card
   ui::TWeakRef<ui::TRectangle> RectBtn1;   ///< the button made last (nullptr without buttons)
   ui::TWeakRef<ui::TLabel> LabelMensagem;  ///< the message
+  ui::TWeakRef<ui::TLabel> LabelTitulo;    ///< the heading (nullptr without one)
   ui::TWeakRef<ui::TLabel> LabelBtn1;      ///< the caption of RectBtn1
   ui::TWeakRef<ui::TPath> LabelIcon;       ///< the icon
   ui::TWeakRef<ui::TFloatAnimation> AnimIconeH;      ///< the icon's height growth
   ui::TWeakRef<ui::TFloatAnimation> AnimIconeW;      ///< the icon's width growth
   ui::TWeakRef<ui::TFloatAnimation> AnimacaoFundo;   ///< the backdrop's fade
   ui::TWeakRef<ui::TFloatAnimation> AnimacaoLayout;  ///< the panel layer's fade
+};
+
+/// A caption of the call's own for one of its kinds; the kind keeps its
+/// modal result.
+struct TButtonCaption {
+  TMsgDlgBtn Kind = mbOK;  ///< the kind it names
+  TDialogText Caption{};   ///< its caption, and its name for assistive technology
+};
+
+/// What one call asks beyond its message, type and buttons: every field
+/// may be left out, so it is written in place as one designated
+/// initialiser, e.g. `{.Heading = "Save changes?", .Captions = {{mbYes,
+/// "Save"}, {mbNo, "Discard"}}, .Suggested = mbYes}`.
+struct TDialogRequest {
+  /// Drawn above the message in a larger, bold face, up to two lines
+  /// (ended with an ellipsis beyond); the message area shrinks to make
+  /// room, and assistive technology names the card by it. Empty: no
+  /// heading, the card as without a request.
+  TDialogText Heading{};
+  /// Captions for some of the call's kinds, instead of the language's;
+  /// results unchanged. A kind that is not in the call's set is ignored;
+  /// of two for one kind the last counts. Such a caption that would not fit
+  /// its button at its size is drawn smaller, as large as it fits whole.
+  std::vector<TButtonCaption> Captions{};
+  /// The answer the dialog suggests: drawn in ColorSuggested, and with
+  /// keyboard answers on it is focused first, so Enter presses it.
+  std::optional<TMsgDlgBtn> Suggested{};
+  /// The answer that destroys something: drawn in ColorError (and not in
+  /// the suggested colour, should it be both).
+  std::optional<TMsgDlgBtn> Destructive{};
 };
 
 /// Shows a message dialog in the active window and returns at once.
@@ -439,6 +664,31 @@ struct TDialogElements {
 ///   may be empty. The dialog keeps it until the dialog is freed.
 void TovikMessageDlg(const std::u16string& mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
                      TCloseDialogProc ACloseDialogProc = {});
+/// The same with the message in UTF-8 (std::string, "" literals), converted
+/// once; a malformed sequence shows as U+FFFD.
+void TovikMessageDlg(std::string_view mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
+                     TCloseDialogProc ACloseDialogProc = {});
+/// The same with the message in UTF-8 (u8"" literals, std::u8string).
+void TovikMessageDlg(std::u8string_view mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
+                     TCloseDialogProc ACloseDialogProc = {});
+namespace detail {
+void MessageDlgWithRequest(const TDialogText& AMessage, TMsgDlgType AType, TMsgDlgButtons AButtons,
+                           const TDialogRequest& ARequest, TCloseDialogProc AProc);
+}  // namespace detail
+
+/// The same with a request: a heading, captions of the call's own, the
+/// suggested and the destructive kind (TDialogRequest). The message is
+/// UTF-16 or UTF-8 (TDialogText).
+///
+/// A template only so that a call the four-argument forms took before,
+/// `TovikMessageDlg(u"...", type, buttons, {})`, still means an empty
+/// callable: where both fit equally, C++ prefers the non-template.
+template <class R = TDialogRequest>
+  requires std::is_same_v<R, TDialogRequest>
+void TovikMessageDlg(const TDialogText& mensagem, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
+                     const R& ARequest, TCloseDialogProc ACloseDialogProc = {}) {
+  detail::MessageDlgWithRequest(mensagem, ADlgType, AButtons, ARequest, std::move(ACloseDialogProc));
+}
 
 /// Frees every dialog object still alive, each once, without touching their
 /// elements. Runs by itself at program end; a test may call it between
@@ -522,14 +772,15 @@ class TTovikMessageDialog {
   void Show(const std::u16string& mensagem);
 
  private:
-  friend void TovikMessageDlg(const std::u16string&, TMsgDlgType, TMsgDlgButtons, TCloseDialogProc);
-  friend class detail::TDialogRegistry;  // frees dialogs at shut-down, finds them by layer
+  friend class detail::TDialogRegistry;  // makes dialogs, frees them at shut-down, finds them by layer
 
   TTovikMessageDialog() = default;
   ~TTovikMessageDialog() = default;
 
-  // Builds the hidden element tree inside the active window.
-  void Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButtons, TCloseDialogProc ACloseDialogProc);
+  // Builds the hidden element tree inside the active window; ARequest may
+  // be nullptr (a call without one).
+  void Configure(TMsgDlgType ADlgType, TMsgDlgButtons AButtons, TCloseDialogProc ACloseDialogProc,
+                 const TDialogRequest* ARequest = nullptr);
   void ButtonMouseDown(ui::TElement* Sender, ui::TMouseButton Button, ui::TShiftState Shift, float X,
                        float Y);
   void ButtonMouseUp(ui::TElement* Sender, ui::TMouseButton Button, ui::TShiftState Shift, float X,
@@ -570,6 +821,7 @@ class TTovikMessageDialog {
   ui::TWeakRef<ui::TRectangle> RectBtn1;
   double FTagFloat = 0;
   ui::TWeakRef<ui::TLabel> LabelMensagem;
+  ui::TWeakRef<ui::TLabel> LabelTitulo;
   ui::TWeakRef<ui::TLabel> LabelBtn1;
   ui::TWeakRef<ui::TPath> LabelIcon;
   ui::TWeakRef<ui::TFloatAnimation> AnimIconeH;
@@ -579,6 +831,11 @@ class TTovikMessageDialog {
   // The primary press now held was refused (DialogOptions), so its
   // release clicks nothing.
   bool FPressRefused = false;
+  // The language's direction, taken when the dialog is built: the order
+  // the keyboard visits the buttons in.
+  TDialogDirection FDirection = TDialogDirection::LeftToRight;
+  // The kind the request suggests, if it is among the buttons.
+  std::optional<TMsgDlgBtn> FSuggested;
 };
 
 // ------------------------------------------------------------------ module

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds DemoLumora for 32-bit Windows (Release, cross-compiled with Debian's
 # mingw-w64, installed first where missing) and packs its ZIP,
-# DemoLumora-1.0.0-win32.zip: the executable and a short readme.
+# DemoLumora-1.0.0-win32.zip: the executable, a short readme and the licence.
 #   scripts/build-windows.sh [BUILD-DIR]     # default build-windows
 # The last line printed is the path of the built DemoLumora.exe.
 set -euo pipefail

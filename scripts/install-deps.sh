@@ -10,9 +10,15 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libsdl2-dev libcairo2-dev libpango1.0-dev libglib2.0-dev fonts-open-sans fonts-noto-color-emoji
+  # The dialogs' built-in languages: DejaVu Sans draws Arabic, Hebrew and
+  # Russian, WenQuanYi Micro Hei Chinese and Japanese (about 8 MB together).
+  fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth xdotool imagemagick x11-apps x11-utils
   binutils-mingw-w64-i686 valgrind procps
   dbus-daemon libglib2.0-bin at-spi2-core python3-pyatspi gsettings-desktop-schemas
+  # GNOME's settings changed from another process in the colour-scheme
+  # test; glibc's locale sources, compiled for the system-language test.
+  dconf-gsettings-backend dconf-service locales
   doxygen dpkg-dev file zlib1g-dev
   # The Windows build: the cross compilers (32-bit x86, the shipped program;
   # 64-bit for the Windows tests where the kernel runs no 32-bit code), zlib

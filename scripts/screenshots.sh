@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Regenerates the README's pictures in docs/screenshots/, rendered headless
+# Regenerates the documentation's pictures in docs/screenshots/, rendered headless
 # by the program's own code at 1x and 2x (no display needed): the main
-# window and one open dialog of each type, and the animations (APNG, 60
+# window and one open dialog of each type, an English dark dialog with a
+# heading and a destructive button and an Arabic one, and the animations (APNG, 60
 # frames per second) of a dialog opening and closing, of a confirmation
 # with its follow-up, and of the twelve-button row. About a minute on two
 # cores, most of it spent fitting the animations' overlays. Where the
@@ -16,9 +17,9 @@ build="$(realpath -m "${1:-$root/build-screenshots}")"
 out="$root/docs/screenshots"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUMORA_TESTS=OFF -DLUMORA_DOCS=OFF >/dev/null
-cmake --build "$build" --target demo_screenshots -j"${JOBS:-2}"
+cmake --build "$build" --target screenshots -j"${JOBS:-2}"
 mkdir -p "$out"
-"$build/demo/demo_screenshots" "$out"
+"$build/tools/screenshots" "$out"
 echo "screenshots written to $out"
 
 source "$root/scripts/wine-common.sh"
@@ -31,7 +32,7 @@ fi
 wbuild="$build-windows-$arch"
 cmake -S "$root" -B "$wbuild" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$arch-w64-mingw32.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DLUMORA_TESTS=OFF -DLUMORA_DOCS=OFF >/dev/null
-cmake --build "$wbuild" --target demo_screenshots -j"${JOBS:-2}"
+cmake --build "$wbuild" --target screenshots -j"${JOBS:-2}"
 source "$root/scripts/xvfb-common.sh"
 lumora_start_xvfb
 lumora_wine_prefix "$wbuild/wine-$arch" "$arch"
@@ -39,7 +40,7 @@ shots="$wbuild/shots"
 rm -rf "$shots"
 mkdir -p "$shots"
 # Wine sees the Linux file system as drive Z:.
-lumora_wine "$wbuild/demo/demo_screenshots.exe" "Z:${shots//\//\\}" --stills >/dev/null
+lumora_wine "$wbuild/tools/screenshots.exe" "Z:${shots//\//\\}" --stills >/dev/null
 for name in main-window dialog-confirmation; do
   for suffix in "" "@2x"; do
     cp "$shots/$name$suffix.png" "$out/windows-$name$suffix.png"

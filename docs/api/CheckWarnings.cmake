@@ -1,9 +1,11 @@
 # Fails the docs target on Doxygen's warnings, except those that only say a
 # member of the layer (ui/) has no documentation: every public name of the
-# dialog module is documented, and so is every class of the layer.
+# dialog module is documented, and so is every class of the layer. The
+# members left undocumented are counted in the summary line.
 #   cmake -DLOG=doxygen-warnings.log -DSOURCE_DIR=<source> -DOUTPUT=<html dir> -P CheckWarnings.cmake
 file(STRINGS "${LOG}" lines)
 set(errors "")
+set(undocumented "")  # file:line of each, once (Doxygen names an inherited member per class)
 set(keep FALSE)
 foreach(line IN LISTS lines)
   # A warning starts with its file; the lines after it belong to it.
@@ -17,6 +19,8 @@ foreach(line IN LISTS lines)
   set(file "${CMAKE_MATCH_1}")
   set(text "${CMAKE_MATCH_3}")
   if(file MATCHES "^${SOURCE_DIR}/ui/" AND text MATCHES "^Member .* is not documented")
+    string(REGEX MATCH "^[^:]+:[0-9]+" where "${line}")
+    list(APPEND undocumented "${where}")
     set(keep FALSE)
   else()
     list(APPEND errors "${line}")
@@ -32,4 +36,37 @@ if(errors)
   message(FATAL_ERROR "The API reference is incomplete: document the names above in their "
     "headers (/// before a declaration, ///< after it).")
 endif()
-message(STATUS "API reference: no warning; ${OUTPUT}/index.html")
+list(REMOVE_DUPLICATES undocumented)
+list(LENGTH undocumented count)
+if(count EQUAL 0)
+  message(STATUS "API reference: every public name documented; ${OUTPUT}/index.html")
+  return()
+endif()
+# The headers with the most, to say where the gap is.
+set(files "")
+foreach(where IN LISTS undocumented)
+  string(REGEX REPLACE ":[0-9]+$" "" where "${where}")
+  file(RELATIVE_PATH where "${SOURCE_DIR}" "${where}")
+  list(APPEND files "${where}")
+endforeach()
+set(tally "")
+set(distinct ${files})
+list(REMOVE_DUPLICATES distinct)
+foreach(f IN LISTS distinct)
+  set(n 0)
+  foreach(g IN LISTS files)
+    if(g STREQUAL f)
+      math(EXPR n "${n} + 1")
+    endif()
+  endforeach()
+  # A key of as many digits for every file, so that a plain sort puts the
+  # most first.
+  math(EXPR key "1000000 - ${n}")
+  list(APPEND tally "${key} ${f} (${n})")
+endforeach()
+list(SORT tally)
+list(SUBLIST tally 0 3 most)
+list(TRANSFORM most REPLACE "^[0-9]+ " "")
+list(JOIN most ", " most)
+message(STATUS "API reference: the dialog module and every class of the layer documented; "
+  "${count} members of the layer are not, most in ${most}; ${OUTPUT}/index.html")

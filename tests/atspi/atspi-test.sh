@@ -4,7 +4,8 @@
 # 1. In a private session bus (dbus-run-session) with Debian's AT-SPI
 #    registry and accessibility switched on, the real program under Xvfb is
 #    driven by pyatspi (atspi_client.py): find it, press through the Action
-#    interface, hear the focus, see the dialogs come and go.
+#    interface, hear the focus, see the dialogs come and go; then again
+#    with the dialogs in English, their names and locale heard so.
 # 2. With no session bus at all, the same program starts, works as ever
 #    (pixels checked), never starts its bridge thread and ends cleanly.
 # Exits 77 (skipped) when a tool is missing.
@@ -47,6 +48,13 @@ demo_start "$demo" || exit 1
 demo_stop
 rc=$?
 [ "$rc" -eq 0 ] || fail "DemoLumora exited with status $rc"
+
+echo "== the same in English (LUMORA_LANGUAGE=en)"
+demo_start env LUMORA_LANGUAGE=en "$demo" || exit 1
+/usr/bin/python3 "$here/atspi_client.py" "$(basename "$demo")" en || fail "the screen reader's checks in English"
+demo_stop
+rc=$?
+[ "$rc" -eq 0 ] || fail "DemoLumora in English exited with status $rc"
 
 echo "== with no session bus"
 saved_bus="$DBUS_SESSION_BUS_ADDRESS"

@@ -13,6 +13,12 @@ from gi.repository import GLib
 CONTEXT = GLib.MainContext.default()
 MAIN_BUTTONS = ["Warning", "Error", "Information", "Confirmation", "Custom"]
 QUESTION = "voçê vai perder essa oportunidade?"
+# What the dialogs say, by the language the program was started in
+# (LUMORA_LANGUAGE): the names and the locale a screen reader hears.
+WORDS = {
+    "pt": {"confirmation": "Confirmação", "warning": "Aviso", "yes": "Sim", "no": "Não", "locale": "pt_BR"},
+    "en": {"confirmation": "Confirmation", "warning": "Warning", "yes": "Yes", "no": "No", "locale": "en"},
+}
 FOLLOW_UP = "É mesmo uma pena você não ter esse dialog em seu sistema!!"
 
 focus_events = []
@@ -91,6 +97,7 @@ def press(button):
 
 def main():
     name = sys.argv[1] if len(sys.argv) > 1 else "DemoLumora"
+    words = WORDS[sys.argv[2] if len(sys.argv) > 2 else "pt"]
     pyatspi.Registry.registerEventListener(recorder(focus_events), "object:state-changed:focused")
     pyatspi.Registry.registerEventListener(recorder(showing_events), "object:state-changed:showing")
 
@@ -116,7 +123,7 @@ def main():
     focus_events.clear()
     press(buttons[3])
     dialog = wait_for("a dialog in the frame", lambda: next(iter(dialogs(frame)), None))
-    if dialog.getRole() != pyatspi.ROLE_DIALOG or dialog.name != "Confirmação":
+    if dialog.getRole() != pyatspi.ROLE_DIALOG or dialog.name != words["confirmation"]:
         fail("dialog %s %r" % (dialog.getRoleName(), dialog.name))
     if dialog.description != QUESTION:
         fail("dialog description %r" % dialog.description)
@@ -126,25 +133,30 @@ def main():
     if labels != [QUESTION]:
         fail("dialog labels %r" % labels)
     answers = descendants(dialog, pyatspi.ROLE_PUSH_BUTTON)
-    if [b.name for b in answers] != ["Não", "Sim"]:
+    if [b.name for b in answers] != [words["no"], words["yes"]]:
         fail("dialog buttons %r" % [b.name for b in answers])
     text = descendants(dialog, pyatspi.ROLE_LABEL)[0].queryText()
     if text.getText(0, -1) != QUESTION or text.characterCount != len(QUESTION):
         fail("the message's text %r" % text.getText(0, -1))
 
+    if dialog.get_object_locale() != words["locale"]:
+        fail("dialog locale %r" % dialog.get_object_locale())
+    if answers[1].get_object_locale() != words["locale"]:
+        fail("button locale %r" % answers[1].get_object_locale())
+
     step("the focus event on the message")
     wait_for("focus on the message", lambda: ("label", QUESTION) in focus_events)
 
-    step("Sim pressed: the warning follow-up")
+    step(words["yes"] + " pressed: the warning follow-up")
     press(answers[1])
     alert = wait_for("the warning follow-up", lambda: next(
         (d for d in dialogs(frame) if d.getRole() == pyatspi.ROLE_ALERT and d.description == FOLLOW_UP), None))
-    if alert.name != "Aviso":
+    if alert.name != words["warning"]:
         fail("follow-up named %r" % alert.name)
     images = [i.name for i in descendants(alert, pyatspi.ROLE_IMAGE)]
-    if images != ["Aviso"]:
+    if images != [words["warning"]]:
         fail("follow-up icon %r" % images)
-    wait_for("the follow-up showing", lambda: ("alert", "Aviso") in showing_events)
+    wait_for("the follow-up showing", lambda: ("alert", words["warning"]) in showing_events)
     wait_for("the question gone", lambda: len(dialogs(frame)) == 1)
     wait_for("focus on the follow-up's message", lambda: ("label", FOLLOW_UP) in focus_events)
     ok = descendants(alert, pyatspi.ROLE_PUSH_BUTTON)

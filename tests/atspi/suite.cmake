@@ -1,6 +1,6 @@
-# The AT-SPI bridge: its snapshot and event comparison headless
-# (atspi_tests), and the real program driven by Debian's pyatspi on a
-# private session bus, then run without any session bus.
+# The AT-SPI bridge: its object paths headless (atspi_tests), and the real
+# program driven by Debian's pyatspi on a private session bus, then run
+# without any session bus.
 if(TARGET ui_atspi)
   lumora_test_suite(atspi_tests atspi ui_atspi ui_headless)
   # The object paths are read where GIO's types are in view.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,18 +13,31 @@
 using namespace ui;
 using ui::headless::THeadlessPlatform;
 
+// The curves are plain double arithmetic (and sqrt, which IEEE 754 rounds
+// correctly), so every build gives the same double, to the last bit. A
+// build computing in the x87 unit would not: it keeps intermediates wider
+// and rounds twice, which the cases between the ends show, and starts the
+// bounce a hair above 0. Only what goes through the C runtime's pow and cos
+// has a tolerance: on Windows that runtime is the system's own.
 struct CurveCase {
   TInterpolationType Interpolation;
   TAnimationType Type;
   double Time;
   double Expected;
+  double Tolerance = 0;  // 0: exact
+  friend void PrintTo(const CurveCase& c, std::ostream* os) {
+    *os << "curve " << static_cast<int>(c.Interpolation) << ", type " << static_cast<int>(c.Type) << ", at "
+        << c.Time;
+  }
 };
 
 class InterpolationTest : public ::testing::TestWithParam<CurveCase> {};
 
 TEST_P(InterpolationTest, ValueAtSampleTime) {
   const auto& c = GetParam();
-  EXPECT_NEAR(Interpolate(c.Interpolation, c.Type, c.Time), c.Expected, 1e-4);
+  const double value = Interpolate(c.Interpolation, c.Type, c.Time);
+  if (c.Tolerance == 0) EXPECT_EQ(value, c.Expected);
+  else EXPECT_NEAR(value, c.Expected, c.Tolerance);
 }
 
 using TI = TInterpolationType;
@@ -35,17 +49,31 @@ INSTANTIATE_TEST_SUITE_P(
         CurveCase{TI::Linear, TA::In, 0.4, 0.4}, CurveCase{TI::Linear, TA::InOut, 0.4, 0.4},
         CurveCase{TI::Linear, TA::Out, 0.9, 0.9},
         // Exponential in: 0 at t = 0, else 2^(10 (t - 1)).
-        CurveCase{TI::Exponential, TA::In, 0, 0}, CurveCase{TI::Exponential, TA::In, 0.4, 1.0 / 64},
-        CurveCase{TI::Exponential, TA::In, 0.9, 0.5}, CurveCase{TI::Exponential, TA::In, 1, 1},
+        CurveCase{TI::Exponential, TA::In, 0, 0}, CurveCase{TI::Exponential, TA::In, 0.4, 1.0 / 64, 1e-4},
+        CurveCase{TI::Exponential, TA::In, 0.9, 0.5, 1e-4}, CurveCase{TI::Exponential, TA::In, 1, 1},
         // Circular in: 1 - sqrt(1 - t^2).
         CurveCase{TI::Circular, TA::In, 0.5, 1 - std::sqrt(0.75)}, CurveCase{TI::Circular, TA::In, 1, 1},
         // Out and InOut mirror In.
         CurveCase{TI::Quadratic, TA::In, 0.5, 0.25}, CurveCase{TI::Quadratic, TA::Out, 0.5, 0.75},
         CurveCase{TI::Cubic, TA::InOut, 0.25, 0.0625}, CurveCase{TI::Cubic, TA::InOut, 0.75, 0.9375},
         CurveCase{TI::Quartic, TA::In, 0.5, 0.0625}, CurveCase{TI::Quintic, TA::In, 0.5, 0.03125},
-        CurveCase{TI::Sinusoidal, TA::Out, 0.5, std::sqrt(0.5)},
-        CurveCase{TI::Back, TA::In, 1, 1}, CurveCase{TI::Elastic, TA::Out, 1, 1},
+        CurveCase{TI::Sinusoidal, TA::Out, 0.5, std::sqrt(0.5), 1e-4},
+        // Back's overshoot constant is not exact in binary: (s + 1) - s
+        // misses 1 by two units in the last place (a finished animation
+        // takes its stop value itself).
+        CurveCase{TI::Back, TA::In, 1, 0.99999999999999978}, CurveCase{TI::Elastic, TA::Out, 1, 1},
         CurveCase{TI::Bounce, TA::Out, 1, 1}, CurveCase{TI::Bounce, TA::In, 0, 0},
+        CurveCase{TI::Bounce, TA::InOut, 0, 0},
+        // Between the ends, as double arithmetic rounds each step.
+        CurveCase{TI::Cubic, TA::In, 0.3, 0.027}, CurveCase{TI::Cubic, TA::InOut, 0.3, 0.108},
+        CurveCase{TI::Quartic, TA::Out, 0.2, 0.59039999999999981},
+        CurveCase{TI::Quintic, TA::Out, 0.1, 0.40950999999999982},
+        CurveCase{TI::Circular, TA::In, 0.8, 0.40000000000000013},
+        CurveCase{TI::Circular, TA::Out, 0.05, 0.31224989991991992},
+        CurveCase{TI::Back, TA::In, 0.15, -0.029167717500000006},
+        CurveCase{TI::Back, TA::Out, 0.15, 0.57028373250000031},
+        CurveCase{TI::Bounce, TA::In, 0.05, 0.015468750000000031},
+        CurveCase{TI::Bounce, TA::Out, 0.4, 0.90999999999999981},
         // Out of range times clamp.
         CurveCase{TI::Quadratic, TA::In, -1, 0}, CurveCase{TI::Quadratic, TA::In, 2, 1}));
 

@@ -8,17 +8,22 @@ if(TARGET demo_view)
   lumora_test_suite(demo_tests demo ${demo_test_libs})
 endif()
 
-# The README's animation writer, read back as a viewer reads it.
-if(TARGET demo_apng)
-  find_package(ZLIB REQUIRED)
-  lumora_test_suite(apng_tests demo/apng demo_apng ZLIB::ZLIB)
-endif()
-
 if(TARGET DemoLumora AND NOT WIN32)
   add_test(NAME demo.real_window
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real-window-test.sh $<TARGET_FILE:DemoLumora>
             ${CMAKE_CURRENT_BINARY_DIR}/demo-real-window)
   set_tests_properties(demo.real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS demo)
+endif()
+
+if(TARGET DemoLumora AND TARGET ui_sdl)
+  # Started without a display: one line and status 1.
+  add_test(NAME demo.no_display
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/no-display-test.sh DemoLumora $<TARGET_FILE:DemoLumora>)
+  set_tests_properties(demo.no_display PROPERTIES TIMEOUT 60 LABELS demo)
+  if(LUMORA_SANITIZE)
+    set_property(TEST demo.no_display APPEND PROPERTY ENVIRONMENT
+                 "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+  endif()
 endif()
 
 if(WIN32 AND TARGET DemoLumora)
@@ -51,7 +56,7 @@ if(NOT WIN32)
   set_tests_properties(demo.windows_resource PROPERTIES SKIP_RETURN_CODE 77 LABELS demo)
 endif()
 
-if(TARGET demo_view AND NOT CMAKE_CROSSCOMPILING)
+if(TARGET demo_view AND LUMORA_INSTALL AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME demo.install_and_find_package
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install-test.sh ${PROJECT_BINARY_DIR}
             ${CMAKE_CXX_COMPILER} "${lumora_consumer_flags}")

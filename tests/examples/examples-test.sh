@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the examples against the installed package, as a programmer who
 # picked it up would, and runs them: form-and-dialogs' own tests on the
-# headless host, then both programs in a real window on a private Xvfb,
-# hello-dialog clicked through a question as a user would.
+# headless host, then the programs in a real window on a private Xvfb,
+# hello-dialog clicked through a question as a user would, and the two
+# programs with render loops of their own (sdl-overlay, gl-overlay, on
+# Mesa's software OpenGL) asked and answered over their moving pictures;
+# then sdl-overlay as a screen reader meets it (overlay-atspi-test.sh).
 #   tests/examples/examples-test.sh BUILD_DIR CXX_COMPILER [EXTRA_FLAGS]
 # A failed look leaves its capture in BUILD_DIR/tests/examples-failure.png.
 # The windows are skipped (the rest still runs) when Xvfb or xdotool is
@@ -107,3 +110,84 @@ echo "-- hello-dialog: asked, answered Sim, Não and Cancelar, printed each"
 start "$work/build/form-and-dialogs/form-and-dialogs" form-and-dialogs "$work/form.out"
 stop
 echo "-- form-and-dialogs: its window opens and the program ends cleanly"
+
+# The overlay programs: an 800 x 600 window of their own, a dark field
+# (20 30 60) with a yellow bar (FF DC 00) sweeping across it; the card 280
+# x 400 at (260, 100), "Não" at 270..395 and "Sim" at 400..525 of the row
+# 425..475. Beneath the backdrop (70 % black) the bar is 77 66 0.
+# look: a fresh capture, read once: CARD (280, 120), SIM (405, 430) and
+# CORNER (790, 590) as "R G B", and on row 50, above the card, BAR (where
+# the bar starts, empty when it is off the window) and BAR_RGB (its colour
+# 10 pixels in). The whole row is read: a reader that stops early fails
+# the pipe.
+look() {
+  import -window "$wid" "$work/shot.png" || return 1
+  local p='%[fx:round(255*p{X}.r)] %[fx:round(255*p{X}.g)] %[fx:round(255*p{X}.b)]'
+  IFS='|' read -r CARD SIM CORNER < <(convert "$work/shot.png" \
+    -format "${p//X/280,120}|${p//X/405,430}|${p//X/790,590}" info:)
+  read -r BAR BAR_RGB < <(convert "$work/shot.png" -crop 800x1+0+50 -depth 8 txt:- |
+    awk -F'[,:() ]+' 'NR > 1 && !x && $3 > 40 { x = $1 + 1 }
+                      x && $1 == x + 9 { rgb = $3 " " $4 " " $5 }
+                      END { if (x) print x - 1, rgb }')
+}
+game_drawn() { look && { [ "$CORNER" = "32 48 96" ] || [ "$CORNER" = "255 220 0" ]; }; }
+card_shown() { look && [ "$CARD" = "255 255 255" ] && [ "$SIM" = "0 123 255" ]; }
+card_gone() { look && [ "$CARD" != "255 255 255" ]; }
+# The bar, dimmed as 70 % black over it makes it.
+bar_dimmed() {
+  [ -n "$BAR" ] && set -- $BAR_RGB && [ "$#" -eq 3 ] &&
+    [ "$1" -ge 72 ] && [ "$1" -le 82 ] && [ "$2" -ge 61 ] && [ "$2" -le 71 ] && [ "$3" -le 3 ]
+}
+bar_dimmed_now() { look && bar_dimmed; }
+bar_moved() { look && [ -n "$BAR" ] && [ "$BAR" != "$1" ] && bar_dimmed; }
+asked() { [ "$(grep -c '^pergunta$' "$out")" -eq "$1" ]; }
+# ended: waits (up to 10 s) for the program to end and wants status 0.
+ended() {
+  local i rc=0
+  for ((i = 0; i < 200; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$pid" 2>/dev/null && return 1
+  wait "$pid" || rc=$?
+  [ "$rc" -eq 0 ]
+}
+overlay_failed() {
+  echo "$name: $1 (card $CARD, Sim $SIM, corner $CORNER, bar at ${BAR:-none} $BAR_RGB)"
+  cp "$work/shot.png" "$build/tests/examples-failure.png" 2>/dev/null || true
+  cat "$out"
+  exit 1
+}
+CARD="" SIM="" CORNER="" BAR="" BAR_RGB=""
+# These programs start SDL themselves, and SDL then leaves at exit two
+# blocks of a library it has unloaded, whose allocation no stack can name
+# (a ten-line SDL program with a renderer does the same): in a sanitized
+# build their leak check is off. The overlay's own memory is leak-checked
+# by its headless tests (tests/embed); everything else is checked here too.
+overlay_asan="${ASAN_OPTIONS:-}"
+[ -n "$flags" ] && overlay_asan="${overlay_asan:+$overlay_asan:}detect_leaks=0"
+for name in sdl-overlay gl-overlay; do
+  out="$work/$name.out"
+  ASAN_OPTIONS="$overlay_asan" start "$work/build/$name/$name" "$name" "$out"
+  wait_for game_drawn || overlay_failed "the game was never drawn"
+  xdotool key --window "$wid" space
+  wait_for card_shown || overlay_failed "no dialog after the space bar"
+  asked 1 || overlay_failed "asked $(grep -c '^pergunta$' "$out") times"
+  # The game goes on beneath the dimmed backdrop: its bar moves, dimmed.
+  bar_dimmed || wait_for bar_dimmed_now || overlay_failed "the bar is not dimmed beneath the backdrop"
+  wait_for bar_moved "$BAR" || overlay_failed "the game stood still beneath the dialog"
+  [ "$CARD" = "255 255 255" ] && [ "$SIM" = "0 123 255" ] || overlay_failed "the card's pixels"
+  xdotool mousemove --window "$wid" 332 450 click 1
+  wait_for grep -qx "resposta: Não" "$out" || overlay_failed "\"Não\" did not reach the callable"
+  wait_for card_gone || overlay_failed "the dialog stayed after \"Não\""
+  # The game has its input back: the space bar asks again.
+  xdotool key --window "$wid" space
+  wait_for card_shown || overlay_failed "no second question: the game did not get its input back"
+  asked 2 || overlay_failed "asked $(grep -c '^pergunta$' "$out") times"
+  xdotool mousemove --window "$wid" 462 450 click 1
+  ended || overlay_failed "it did not end with status 0 after \"Sim\""
+  grep -qx "resposta: Sim" "$out" || overlay_failed "\"Sim\" did not reach the callable"
+  echo "-- $name: asked over its moving game, answered Não, asked again, answered Sim and ended with 0"
+done
+
+ASAN_OPTIONS="$overlay_asan" bash "$root/tests/examples/overlay-atspi-test.sh" "$work/build/sdl-overlay/sdl-overlay"

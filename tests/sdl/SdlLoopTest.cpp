@@ -23,8 +23,7 @@ namespace {
 class TSdlEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    Platform = std::make_unique<TSdlPlatform>();
+    Platform = std::make_unique<TSdlPlatform>(TSdlVideo::Offscreen);
   }
   void TearDown() override { Platform.reset(); }
   static inline std::unique_ptr<TSdlPlatform> Platform;

@@ -1,11 +1,14 @@
-# The SDL2 host's tests: input translation and the event loop under SDL's
-# offscreen driver (no display needed), and the real-window test on a
-# private Xvfb driven by xdotool and checked with ImageMagick.
+# The SDL2 host's tests: input translation, the event loop and the hosts'
+# conformance test (tests/hosts) under SDL's offscreen driver (no display
+# needed), and the real-window test on a private Xvfb driven by xdotool
+# and checked with ImageMagick.
 if(LUMORA_GUI AND TARGET ui_sdl)
   find_package(SDL2 REQUIRED)
 
   add_executable(sdl_tests ${CMAKE_CURRENT_LIST_DIR}/SdlInputTest.cpp
-                           ${CMAKE_CURRENT_LIST_DIR}/SdlLoopTest.cpp)
+                           ${CMAKE_CURRENT_LIST_DIR}/SdlLoopTest.cpp
+                           ${CMAKE_CURRENT_LIST_DIR}/SdlHostUnderTest.cpp
+                           ${CMAKE_CURRENT_LIST_DIR}/../hosts/HostConformanceTest.cpp)
   target_link_libraries(sdl_tests PRIVATE ui_sdl ui_paint SDL2::SDL2 GTest::gtest GTest::gtest_main
                                           lumora_warnings)
   gtest_discover_tests(sdl_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS sdl)

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -500,6 +502,67 @@ TEST_F(Win32Loop, VirtualKeyboardServiceExistsOnlyOnATouchScreen) {
   const bool offered =
       TPlatformServices::Current().GetPlatformService<IFMXVirtualKeyboardService>() != nullptr;
   EXPECT_EQ(offered, GetSystemMetrics(SM_MAXIMUMTOUCHES) > 0);
+}
+
+// FollowDesktop on Windows: "AppsUseLightTheme" in the user's registry
+// (the Wine prefix's, under Wine), read again after the WM_SETTINGCHANGE
+// Windows sends when it changes; each dialog takes the scheme as it is
+// made. The value is put back as it was.
+TEST_F(Win32Loop, DialogsFollowTheAppsColourSchemeInTheRegistry) {
+  using namespace Tovik::Fmx::Dialogs;
+  constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+  constexpr const wchar_t* kValue = L"AppsUseLightTheme";
+  DWORD saved = 0, size = sizeof saved;
+  const bool had = RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_DWORD, nullptr, &saved, &size) ==
+                   ERROR_SUCCESS;
+  auto settingChanged = [this] {
+    SendMessageW(Window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
+  };
+  auto set = [&](DWORD AValue) {
+    EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &AValue, sizeof AValue), ERROR_SUCCESS);
+    settingChanged();
+  };
+  auto scheme = TPlatformServices::Current().GetPlatformService<IColorSchemeService>();
+  ASSERT_NE(scheme, nullptr);
+  DialogOptions().Theme = TDialogTheme::FollowDesktop;
+  struct TRow {
+    DWORD Light;
+    TColorScheme Scheme;
+    TAlphaColor Card;
+  };
+  const TRow rows[] = {{0, TColorScheme::Dark, ThemeColors(TDialogTheme::Dark).Card},
+                       {1, TColorScheme::Light, 0xFFFFFFFF},
+                       {0, TColorScheme::Dark, ThemeColors(TDialogTheme::Dark).Card}};
+  for (const TRow& row : rows) {
+    set(row.Light);
+    EXPECT_EQ(scheme->ColorScheme(), row.Scheme) << row.Light;
+    TovikMessageDlg(u"Tema", mtInformation, {mbOK});
+    ASSERT_TRUE(CurrentDialog());
+    EXPECT_EQ(CurrentDialog()->Elements().RectMsg->Fill().Color, row.Card) << row.Light;
+  }
+  if (had) {
+    set(saved);
+  } else {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kValue);
+    settingChanged();
+    EXPECT_EQ(scheme->ColorScheme(), TColorScheme::NoPreference);
+  }
+  DialogOptions() = {};
+  ShutdownDialogs();
+}
+
+// FollowSystem on Windows: the language is the user's display language as
+// the system gives it, not the C library's locale variables, which are
+// emptied here (the test command starts Wine in a Japanese locale and
+// names the language it expects).
+TEST_F(Win32Loop, FollowSystemTakesTheDisplayLanguage) {
+  using namespace Tovik::Fmx::Dialogs;
+  const char* expected = std::getenv("LUMORA_EXPECT_SYSTEM_LANGUAGE");
+  if (!expected) GTEST_SKIP() << "LUMORA_EXPECT_SYSTEM_LANGUAGE names no language";
+  const std::optional<TDialogLanguage> language = LanguageOfTag(expected);
+  ASSERT_TRUE(language.has_value()) << expected;
+  for (const char* emptied : {"LC_ALL=", "LC_MESSAGES=", "LANG="}) _putenv(emptied);
+  EXPECT_EQ(BuiltInTexts(TDialogLanguage::FollowSystem).Tag, BuiltInTexts(*language).Tag);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ void Describe(TControl& AControl, std::uint32_t AParent, int AIndex, TPointF AOr
     n.Name = Utf16ToUtf8(name);
     n.Description = Utf16ToUtf8(AControl.AccessibleDescription());
     n.Identity = AControl.Name();
+    n.Locale = AControl.AccessibleLocale();
     if (n.Role == TAccessibleRole::Label) n.Text = name;
     n.States = AControl.AccessibleStates();
     n.Bounds = AccessibleBounds(AControl);

@@ -28,6 +28,7 @@ struct TAccessibleNode {
   std::string Description;
   std::string Identity;  // the element's own name ("Button1"), for automation
   std::u16string Text;   // a label's text, for the Text interface
+  std::string Locale;    // its texts' language ("pt_BR"); empty: not known
   TAccessibleStates States = 0;
   TRectF Bounds;         // in its window's client coordinates
   TPointF WindowOrigin;  // the window's client area on the screen

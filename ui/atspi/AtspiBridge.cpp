@@ -3,34 +3,19 @@
 #include "ui/atspi/AtspiBridge.h"
 
 #include <pthread.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "ui/atspi/AtspiImpl.h"
-#include "ui/atspi/MotionPreference.h"
 #include "ui/core/Application.h"
 #include "ui/core/PlatformServices.h"
+#include "ui/gio/ColorScheme.h"
+#include "ui/gio/MotionPreference.h"
+#include "ui/gio/SessionBus.h"
 
 namespace ui::atspi {
-
-// The session bus's address, or empty when there is none. Never the
-// "autolaunch:" GIO falls back to, which would start a bus for nothing.
-std::string SessionBusAddress() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address && *address) return std::strcmp(address, "disabled:") == 0 ? std::string() : address;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) return {};
-  const std::string socket = std::string(runtime) + "/bus";
-  struct stat st {};
-  if (stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return {};
-  gchar* escaped = g_dbus_address_escape_value(socket.c_str());
-  std::string result = std::string("unix:path=") + escaped;
-  g_free(escaped);
-  return result;
-}
 
 namespace {
 
@@ -76,8 +61,9 @@ bool NodeOfPath(const char* APath, std::uint32_t& ANode) {
 // ---------------------------------------------------------------- public face
 
 TAtspiBridge::TAtspiBridge() : FImpl(std::make_shared<TImpl>()) {
-  InstallMotionPreference();
-  std::string address = SessionBusAddress();
+  gio::InstallMotionPreference();
+  gio::InstallColorScheme();
+  std::string address = gio::SessionBusAddress();
   if (address.empty()) return;  // no session bus: nothing at all happens
   // The first frame goes out before the loop runs queued work.
   std::weak_ptr<TImpl> impl = FImpl;
@@ -88,7 +74,8 @@ TAtspiBridge::TAtspiBridge() : FImpl(std::make_shared<TImpl>()) {
 
 TAtspiBridge::~TAtspiBridge() {
   FImpl->Stop();
-  RemoveMotionPreference();
+  gio::RemoveColorScheme();
+  gio::RemoveMotionPreference();
 }
 
 bool TAtspiBridge::Registered() const { return FImpl->IsRegistered.load(); }

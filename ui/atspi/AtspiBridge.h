@@ -1,6 +1,8 @@
 // The Linux desktop's accessibility for the layer: screen readers (Orca)
-// reach the forms over AT-SPI 2, spoken on D-Bus through GIO; and GNOME's
-// "enable-animations" setting becomes the core's IMotionPreferenceService.
+// reach the forms over AT-SPI 2, spoken on D-Bus through GIO; and, while
+// the bridge lives, GNOME's "enable-animations" setting (ui/gio) is the
+// core's IMotionPreferenceService and the desktop's colour scheme its
+// IColorSchemeService.
 // No GLib type appears here.
 //
 // A program makes one bridge after its platform and before Run, and lets it
@@ -43,10 +45,10 @@ namespace ui::atspi {
 /// the file's description for what it costs and on which thread it works.
 class TAtspiBridge {
  public:
-  // Installs the motion-preference service and, when there is a session
+  // Installs the motion-preference and colour-scheme services and, when there is a session
   // bus, queues the bridge's start for after the first frame.
   TAtspiBridge();
-  // Disconnects (joining the bridge thread) and removes the service.
+  // Disconnects (joining the bridge thread) and removes the services.
   ~TAtspiBridge();
   TAtspiBridge(const TAtspiBridge&) = delete;
   TAtspiBridge& operator=(const TAtspiBridge&) = delete;

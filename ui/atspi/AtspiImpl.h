@@ -31,8 +31,6 @@ inline constexpr const char* kObjectPrefix = "/org/a11y/atspi/accessible";
 inline constexpr const char* kNullPath = "/org/a11y/atspi/null";
 inline constexpr const char* kCachePath = "/org/a11y/atspi/cache";
 
-std::string SessionBusAddress();
-
 // "/org/a11y/atspi/accessible/17" for node 17, kRootPath for the application.
 std::string ObjectPath(std::uint32_t ANode);
 // The node a path names, or false when it names none of ours.

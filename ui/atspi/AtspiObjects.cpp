@@ -579,7 +579,7 @@ GVariant* ObjectGetProperty(GDBusConnection*, const gchar*, const gchar* APath,
     }
     if (property == "ChildCount")
       return g_variant_new_int32(static_cast<gint32>(node->Children.size()));
-    if (property == "Locale") return g_variant_new_string("");
+    if (property == "Locale") return g_variant_new_string(node->Locale.c_str());
     if (property == "AccessibleId") return g_variant_new_string(node->Identity.c_str());
   } else if (interface == kApplication) {
     if (property == "ToolkitName") return g_variant_new_string("Lumora");

@@ -1,5 +1,8 @@
 // TCanvas on a Cairo context. Internal to the painter: hosts go through
-// Painter.h, which names no Cairo type.
+// Painter.h, which names no Cairo type. CairoCanvas.cpp holds its state,
+// paths and text; CairoCanvasFills.cpp its fills of rectangles in pieces,
+// whose whole device pixels it blends itself (Blend.h), over the layer's
+// pending copy or the rows known from it.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/cairo/MaskCache.h"
 #include "ui/cairo/RunImage.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/PathData.h"
@@ -18,148 +22,6 @@ namespace ui::paint {
 
 // Which rule decides the inside of a path whose sub-paths overlap.
 enum class TFillRule : std::uint8_t { EvenOdd, NonZero };
-
-// Pixman's OVER of one solid premultiplied colour (A R G B in a 32-bit
-// pixel), byte for byte: dst = src + dst * (255 - src alpha) / 255 with
-// its rounding.
-class TSolidOver {
- public:
-  TSolidOver() = default;
-  explicit TSolidOver(std::uint32_t APixel);
-  std::uint32_t Pixel() const { return FPixel; }
-  bool Opaque() const { return FInverse == 0; }
-  // One pixel.
-  std::uint32_t Over(std::uint32_t ADst) const;
-  // ABytes bytes (whole pixels) of AFrom over into ADst; either may be the
-  // other.
-  void Span(std::uint8_t* ADst, const std::uint8_t* AFrom, std::size_t ABytes) const;
-
- private:
-  std::uint8_t Blend(std::uint8_t AFrom, std::uint8_t ASrc) const;
-  std::uint32_t FPixel = 0;
-  std::uint16_t FInverse = 255;
-  std::uint8_t FPattern[16] = {};  // four pixels of it, for 16-byte blocks
-};
-
-// Rasterised paths kept between frames as alpha masks: an icon costs a
-// scan conversion (and a stroker run) only when its size, data or device
-// phase changes; an unchanged frame just composites the masks. A path is
-// known by its hash, never by a copy of its points; the masks together
-// hold at most kMaxBytes, the least recently used going first.
-class TMaskCache {
- public:
-  // Rim: a rounded rectangle's outline (Width and Height in 1/256 device
-  // pixels, Thickness and Path its radii and scale). Edges: the fractional
-  // edges of a plain rectangle in device space (Width and Height in 1/256
-  // device pixels).
-  enum class TKind : std::uint8_t { Fill, Stroke, Rim, Edges };
-  struct TKey {
-    TKind Kind;
-    float Width, Height;   // destination size in units
-    float Thickness;       // stroke width; 0 for fills
-    float PhaseX, PhaseY;  // fraction of a device pixel the origin sits at
-    float Scale;
-    std::size_t Path;      // TPathData::Hash()
-    std::size_t Points;    // and its number of points
-    friend bool operator==(const TKey&, const TKey&) = default;
-  };
-  struct TMask {
-    _cairo_surface* Surface = nullptr;
-    int Pad = 0;  // device pixels of margin left of and above the origin
-    // A rim's or plain edges': the left and right sides (Surface holds the
-    // top and bottom bands).
-    _cairo_surface* Sides = nullptr;
-    void Release();
-  };
-
-  static TMaskCache& Instance();
-  ~TMaskCache() { Clear(); }
-
-  // The cached mask under AKey, or nullptr.
-  const TMask* Find(const TKey& AKey);
-  // A path drawn again at another size or phase (a growth animation) would
-  // make a mask a frame, each used once: its masks are made in a scratch
-  // surface of the path's own whose memory is reused, and only one asked
-  // for again goes into the cache. Scratch gives that surface, cleared, at
-  // AWidth x AHeight for AKey, or nullptr for a path not seen before at
-  // another size or phase (its mask is then made and added as usual).
-  const TMask* Scratch(const TKey& AKey, int AWidth, int AHeight, int APad);
-  // The scratch mask last made for AKey, taken into the cache, or nullptr.
-  const TMask* Promote(const TKey& AKey);
-  // Takes ownership of the mask's surface; evicts the least recently used
-  // masks while the cache would be too large.
-  const TMask& Add(const TKey& AKey, TMask AMask);
-  void Clear();
-  std::size_t Count() const { return FEntries.size(); }
-  std::size_t Bytes() const { return FBytes; }
-
-  // Enough for every icon of several open dialogs at 2x (an icon's mask is
-  // about 50 KB there); growth animations make a new mask each frame,
-  // which ages out.
-  static constexpr std::size_t kMaxBytes = 8u << 20;
-
- private:
-  struct TEntry {
-    TKey Key;
-    TMask Mask;
-    std::size_t Bytes;
-    std::uint64_t LastUse;
-  };
-  // Keeps the search short whatever the masks' sizes.
-  static constexpr std::size_t kCapacity = 64;
-  // A moving path's scratch mask: its surface wraps Data.
-  struct TScratch {
-    TKey Key;
-    TMask Mask;
-    unsigned char* Data = nullptr;
-    std::size_t Capacity = 0;
-    std::uint64_t LastUse = 0;
-  };
-  static constexpr std::size_t kScratchCapacity = 4;
-  static bool SamePath(const TKey& A, const TKey& B) {
-    return A.Kind == B.Kind && A.Thickness == B.Thickness && A.Scale == B.Scale && A.Path == B.Path &&
-           A.Points == B.Points;
-  }
-  static void Release(TScratch& AScratch);
-  std::vector<TEntry> FEntries;
-  std::vector<TScratch> FScratch;
-  std::size_t FBytes = 0;
-  std::uint64_t FClock = 0;
-};
-
-// Paths of more points than a frame can afford to hand to Cairo, reduced
-// for the resolution they are drawn at: detail under a quarter of a
-// device pixel goes (ReducedPathPoints), and a path still too costly is
-// thinned (ThinnedPathPoints). Kept per power-of-two resolution, so a
-// growing path is reduced once per doubling of its size.
-class TReducedPaths {
- public:
-  static TReducedPaths& Instance();
-
-  // The points to draw APath with at APixelsX x APixelsY device pixels per
-  // path unit: its own while it has at most kMaxPoints. The reference
-  // holds until the next call.
-  const std::vector<TPathPoint>& For(const TPathData& APath, double APixelsX, double APixelsY);
-  void Clear() { FEntries.clear(); }
-
-  // What a frame affords: kPointsPerPixel points for each device pixel of
-  // the path's width and height, at most kMaxPoints, a stroke running
-  // across kPixelsPerPoint device pixels costing as much as one.
-  static constexpr std::size_t kMaxPoints = 8192;
-  static constexpr double kPointsPerPixel = 40;
-  static constexpr double kPixelsPerPoint = 8;
-
- private:
-  struct TEntry {
-    std::size_t Path, Points;
-    int LevelX, LevelY;
-    std::vector<TPathPoint> Reduced;
-    std::uint64_t LastUse;
-  };
-  static constexpr std::size_t kCapacity = 8;
-  std::vector<TEntry> FEntries;
-  std::uint64_t FClock = 0;
-};
 
 class TCairoCanvas final : public TCanvas {
  public:
@@ -198,12 +60,6 @@ class TCairoCanvas final : public TCanvas {
   // a rectangle, or one with quarter-ellipse corners.
   static void RoundedRectPath(_cairo* ACairo, const TRectF& ARect, float AXRadius, float AYRadius,
                               TCorners ACorners);
-
-  // ACairo's solid source through the alpha mask AMask placed at the
-  // whole device pixel AX, AY, byte for byte as cairo_mask_surface under
-  // an identity matrix; false when it left that to the caller. Nothing of
-  // a canvas may wait to be drawn on ACairo's target.
-  static bool BlendMask(_cairo* ACairo, _cairo_surface* AMask, double AX, double AY);
 
   // Path points handed to Cairo so far, for tests that check the work of
   // a frame stays bounded.
@@ -267,18 +123,6 @@ class TCairoCanvas final : public TCanvas {
   // large to cache and must be drawn directly.
   bool PaintPathMask(const TPathData& APath, const TRectF& ADest, TMaskCache::TKind AKind,
                      float AThickness, TAlphaColor AColor, float AOpacity);
-
-  // The target's pixels where the canvas may write them itself: an image
-  // of 32-bit pixels without device offset or scale, drawn onto with OVER
-  // and a solid source under a clip of one rectangle of whole device
-  // pixels (X0..X1 x Y0..Y1, within the surface).
-  struct TDirectTarget {
-    _cairo_surface* Surface = nullptr;
-    std::uint32_t Pixel = 0;  // the source as pixman gets it
-    std::int64_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
-  };
-  // False when it cannot; the matrix must be the identity.
-  static bool DirectTarget(_cairo* ACairo, TDirectTarget& ATarget);
 
   struct TPendingCopy {
     const TRunImage* From = nullptr;

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "ui/cairo/CairoCanvas.h"
+#include "ui/cairo/MaskCache.h"
+#include "ui/cairo/ReducedPaths.h"
 #include "ui/cairo/RunImage.h"
 #include "ui/cairo/TextEngine.h"
 #include "ui/paint/PainterSupport.h"
@@ -146,16 +148,6 @@ struct TLayers {
 TLayers& Layers() {
   static TLayers layers;
   return layers;
-}
-
-// A child beneath which a layer pays: shown, translucent, covering the
-// whole window.
-bool CoversTranslucently(const TForm& AForm, const TElement* AChild) {
-  const TControl* c = const_cast<TElement*>(AChild)->AsControl();
-  if (!c || !c->Visible() || !(c->Opacity() < 1)) return false;
-  const TRectF b = c->BoundsRect();
-  return b.Left <= 0 && b.Top <= 0 && b.Right >= AForm.ClientWidth() &&
-         b.Bottom >= AForm.ClientHeight();
 }
 
 // How many of the form's children to take from a layer (0: none), and
@@ -358,6 +350,35 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
     }
   }
   AForm.PaintLayers(canvas, beneath, AForm.Children().size());
+  canvas.Settle();
+  cairo_restore(cr);
+  cairo_surface_flush(cairo_get_target(cr));
+}
+
+void PaintFormLayers(TForm& AForm, std::size_t AFirst, void* APixels, int AStride,
+                     const TDeviceRect& AHeld, float AScale, const TDeviceRect& APaint) {
+  const int width = AHeld.X1 - AHeld.X0, height = AHeld.Y1 - AHeld.Y0;
+  if (!APixels || width <= 0 || height <= 0 || !(AScale > 0)) return;
+  const int x0 = std::max(AHeld.X0, APaint.X0), y0 = std::max(AHeld.Y0, APaint.Y0);
+  const int x1 = std::min(AHeld.X1, APaint.X1), y1 = std::min(AHeld.Y1, APaint.Y1);
+  if (x1 <= x0 || y1 <= y0) return;
+  cairo_t* cr = Target().For(APixels, width, height, AStride, TPixelFormat::ARGB32);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    Target().Release();
+    return;
+  }
+  cairo_save(cr);
+  // The window's device pixels from here on; whole pixels, so that every
+  // edge and mask falls on the pixels it falls on in the whole window.
+  cairo_translate(cr, -AHeld.X0, -AHeld.Y0);
+  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_scale(cr, AScale, AScale);
+  TCairoCanvas canvas(cr, AScale, {x0 / AScale, y0 / AScale, x1 / AScale, y1 / AScale});
+  AForm.PaintLayers(canvas, AFirst, AForm.Children().size());
   canvas.Settle();
   cairo_restore(cr);
   cairo_surface_flush(cairo_get_target(cr));

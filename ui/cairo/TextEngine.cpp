@@ -13,7 +13,7 @@
 #include <limits>
 #include <utility>
 
-#include "ui/cairo/CairoCanvas.h"
+#include "ui/cairo/Blend.h"
 #include "ui/cairo/Utf.h"
 #include "ui/paint/PainterSupport.h"
 
@@ -21,16 +21,9 @@ namespace ui::paint {
 
 namespace {
 
-// Beyond this many cached layouts the cache starts over: a program that
-// shows ever new texts must not grow without bound.
-constexpr std::size_t kMaxLayouts = 512;
 // Text whose ink shows on more device pixels than this is drawn glyph by
 // glyph each time.
 constexpr double kMaxMaskPixels = 512.0 * 1024.0;
-// Texts up to this many UTF-16 units are laid out whole where what shows
-// depends on the whole layout (centred or bottom-aligned, trimmed or
-// unwrapped text). Longer ones are laid out from their start only.
-constexpr std::size_t kWholeLayoutUnits = 2048;
 // A line that keeps growing without breaking (a run of zero-width
 // characters, one grapheme cluster of countless marks) is cut once it
 // holds this many UTF-8 bytes for each character a line shows, and at
@@ -38,15 +31,9 @@ constexpr std::size_t kWholeLayoutUnits = 2048;
 // such a line grows with the square of its length.
 constexpr double kLineBytesPerCharacter = 8;
 constexpr int kMinLineBytes = 2048;
-// How far ink may rise above its own line, in ems: lines starting this far
-// below an area cannot reach into it.
-constexpr float kInkRise = 1;
 // Areas taller than this show only what the clip leaves (rounded up to a
 // multiple of it): an auto-sized label may be far taller than its window.
 constexpr float kTallArea = 2048;
-// Unwrapped text beyond kWholeLayoutUnits: at most this much of it in
-// paragraph heads.
-constexpr std::size_t kMaxHeadUnits = 64 * 1024;
 
 int ToPango(float AUnits) { return static_cast<int>(std::lround(AUnits * PANGO_SCALE)); }
 float FromPango(int AValue) { return static_cast<float>(AValue) / PANGO_SCALE; }
@@ -92,7 +79,7 @@ bool HasInk(std::u16string_view AText) {
 }
 
 // UTF-16 index of the character that starts at byte AByte of
-// Utf16ToUtf8(AText) (whose rules it follows: "\r\n" is one "\n", a lone
+// PangoUtf8(AText) (whose rules it follows: "\r\n" is one "\n", a lone
 // surrogate or a NUL is U+FFFD).
 std::size_t Utf16Index(std::u16string_view AText, std::size_t AByte) {
   std::size_t bytes = 0, i = 0;
@@ -154,7 +141,7 @@ PangoLayout* NewLayout(PangoContext* AContext, std::u16string_view AText,
                        const TTextSettings& ASettings, int AWidth, int AHeight) {
   const TTextSettings& s = ASettings;
   PangoLayout* layout = pango_layout_new(AContext);
-  const std::string utf8 = Utf16ToUtf8(AText);
+  const std::string utf8 = PangoUtf8(AText);
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
 
   PangoFontDescription* font = pango_font_description_new();
@@ -179,6 +166,8 @@ PangoLayout* NewLayout(PangoContext* AContext, std::u16string_view AText,
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
 
+  // Pango swaps left and right in lines that read right to left.
+  if (s.Direction != TTextDirection::Auto) pango_layout_set_auto_dir(layout, FALSE);
   switch (s.HorzAlign) {
     case TTextAlign::Leading: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
     case TTextAlign::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
@@ -217,17 +206,42 @@ TTextEngine& TTextEngine::Instance() {
 
 TTextEngine::~TTextEngine() { Reset(); }
 
-void TTextEngine::Release(TBlock& ABlock) {
-  if (ABlock.Layout) g_object_unref(ABlock.Layout);
-  if (ABlock.Mask) cairo_surface_destroy(ABlock.Mask);
-  ABlock.Layout = nullptr;
-  ABlock.Mask = nullptr;
+void TTextEngine::TUnref::operator()(PangoLayout* ALayout) const { g_object_unref(ALayout); }
+void TTextEngine::TUnref::operator()(cairo_surface_t* ASurface) const { cairo_surface_destroy(ASurface); }
+
+void TTextEngine::TBox::MixInto(std::size_t& AHash) const {
+  HashMix(AHash, static_cast<std::size_t>(static_cast<std::uint32_t>(Width)));
+  HashMix(AHash, static_cast<std::size_t>(static_cast<std::uint32_t>(Height)));
+  HashMix(AHash, std::bit_cast<std::uint32_t>(Scale));
 }
+
+// The engine's layouts at one scale, as bounded text takes them.
+struct TTextEngine::TLayouts {
+  using TBlock = TTextEngine::TBlock;
+  using TWidth = int;  // Pango units
+  TTextEngine& Engine;
+  float Scale;
+
+  TBlock& Block(std::u16string_view AText, const TTextSettings& ASettings, int AWidth, int AHeight) const {
+    return Engine.Block(AText, ASettings, AWidth, AHeight, Scale);
+  }
+  // With a direction mark where the paragraph's lies beyond the cut.
+  std::u16string_view Cut(std::u16string_view AText, std::size_t AEnd) const {
+    AssembleCut(AText, AEnd, Engine.FScratch);
+    return Engine.FScratch;
+  }
+  static std::size_t EndlessLength(int AWidth, float AFontSize) {
+    return static_cast<std::size_t>(LineLimit(FromPango(AWidth), AFontSize));
+  }
+  static std::size_t LastLineLength(const TBlock& ABlock) {
+    return static_cast<std::size_t>(ABlock.LastLineBytes);
+  }
+  static bool EndsParagraph(char16_t c) { return IsParagraphSeparator(c); }
+};
 
 void TTextEngine::RenderMask(TBlock& ABlock, float APhaseX, float APhaseY, TAlphaColor AColour,
                              const TPixelBox& ABox) {
-  if (ABlock.Mask) cairo_surface_destroy(ABlock.Mask);
-  ABlock.Mask = nullptr;
+  ABlock.Mask.reset();
   const double pixels = static_cast<double>(ABox.Right - ABox.Left) * (ABox.Bottom - ABox.Top);
   if (ABox.IsEmpty() || pixels > kMaxMaskPixels) return;
   // Ordinary text is an alpha mask the font colour is painted through; a
@@ -237,13 +251,13 @@ void TTextEngine::RenderMask(TBlock& ABlock, float APhaseX, float APhaseY, TAlph
       ABox.Bottom - ABox.Top);
   cairo_t* cr = cairo_create(mask);
   cairo_translate(cr, APhaseX - ABox.Left, APhaseY - ABox.Top);
-  cairo_scale(cr, ABlock.Scale, ABlock.Scale);
+  cairo_scale(cr, ABlock.Box.Scale, ABlock.Box.Scale);
   if (ABlock.Colour) SetSource(cr, AColour, 1);
   else cairo_set_source_rgba(cr, 0, 0, 0, 1);
-  pango_cairo_show_layout(cr, ABlock.Layout);
+  pango_cairo_show_layout(cr, ABlock.Layout.get());
   cairo_destroy(cr);
   cairo_surface_flush(mask);
-  ABlock.Mask = mask;
+  ABlock.Mask.reset(mask);
   ABlock.PhaseX = APhaseX;
   ABlock.PhaseY = APhaseY;
   ABlock.MaskColour = AColour;
@@ -293,14 +307,16 @@ void TTextEngine::Prepare(const TFont& AFont, std::u16string_view ASample, bool 
   TTextSettings settings;
   settings.Font = AFont;
   if (FContexts.empty()) Context(1);
-  for (auto& [scale, context] : FContexts) {
+  for (const TContext& c : FContexts) {
+    if (c.Direction != TTextDirection::Auto) continue;  // the same fonts as an Auto one
+    PangoContext* context = c.Context;
     // 1. Shaping loads the face and its tables.
     PangoLayout* layout = NewLayout(context, ASample, settings, -1, -1);
     PangoRectangle ink;
     pango_layout_get_extents(layout, &ink, nullptr);
     // 2. Drawing it once renders the glyphs into the scaled font's cache,
     //    which every later drawing at this scale shares.
-    const double s = scale;
+    const double s = c.Scale;
     const TRectF box = FromPango(ink);
     const int w = static_cast<int>(std::ceil(box.Width() * s)) + 2;
     const int h = static_cast<int>(std::ceil(box.Height() * s)) + 2;
@@ -325,13 +341,10 @@ void TTextEngine::Reset() {
   if (FWorker.joinable()) FWorker.join();
   FWorking = false;
   std::lock_guard lock(FLock);
-  for (auto& [hash, bucket] : FBlocks)
-    for (TBlock& b : bucket) Release(b);
-  FBlocks.clear();
-  FCount = 0;
+  FBlocks.Clear();
   for (auto& [font, colour] : FColourFonts) g_object_unref(const_cast<PangoFont*>(font));
   FColourFonts.clear();
-  for (auto& [scale, context] : FContexts) g_object_unref(context);
+  for (const TContext& c : FContexts) g_object_unref(c.Context);
   FContexts.clear();
 }
 
@@ -341,9 +354,9 @@ void TTextEngine::SetLimits(const TLimits& ALimits) {
   FLimits = ALimits;
 }
 
-PangoContext* TTextEngine::Context(float AScale) {
-  for (auto& [scale, context] : FContexts)
-    if (scale == AScale) return context;
+PangoContext* TTextEngine::Context(float AScale, TTextDirection ADirection) {
+  for (const TContext& c : FContexts)
+    if (c.Scale == AScale && c.Direction == ADirection) return c.Context;
   if (!FMap) FMap = pango_cairo_font_map_new();
   PangoContext* context = pango_font_map_create_context(FMap);
   cairo_font_options_t* options = cairo_font_options_create();
@@ -358,31 +371,12 @@ PangoContext* TTextEngine::Context(float AScale) {
   PangoMatrix matrix = PANGO_MATRIX_INIT;
   pango_matrix_scale(&matrix, AScale, AScale);
   pango_context_set_matrix(context, &matrix);
-  FContexts.emplace_back(AScale, context);
+  // A forced direction is the context's: Pango has no base direction of a
+  // layout's own (NewLayout turns its automatic one off).
+  if (ADirection == TTextDirection::LeftToRight) pango_context_set_base_dir(context, PANGO_DIRECTION_LTR);
+  if (ADirection == TTextDirection::RightToLeft) pango_context_set_base_dir(context, PANGO_DIRECTION_RTL);
+  FContexts.push_back({AScale, ADirection, context});
   return context;
-}
-
-TTextSettings TTextEngine::LayoutSettings(const TTextSettings& ASettings) {
-  TTextSettings s = ASettings;
-  // Colour and vertical placement are applied when drawing.
-  s.FontColor = 0;
-  s.VertAlign = TTextAlign::Leading;
-  return s;
-}
-
-std::size_t TTextEngine::Hash(std::u16string_view AText, const TTextSettings& ASettings,
-                              int AWidth, int AHeight, float AScale) {
-  std::size_t h = std::hash<std::u16string_view>{}(AText);
-  HashMix(h, std::hash<std::string>{}(ASettings.Font.Family));
-  HashMix(h, std::bit_cast<std::uint32_t>(ASettings.Font.Size));
-  HashMix(h, ASettings.Font.Style);
-  HashMix(h, static_cast<std::size_t>(ASettings.HorzAlign));
-  HashMix(h, ASettings.WordWrap);
-  HashMix(h, static_cast<std::size_t>(ASettings.Trimming));
-  HashMix(h, static_cast<std::size_t>(static_cast<std::uint32_t>(AWidth)));
-  HashMix(h, static_cast<std::size_t>(static_cast<std::uint32_t>(AHeight)));
-  HashMix(h, std::bit_cast<std::uint32_t>(AScale));
-  return h;
 }
 
 bool TTextEngine::IsColourFont(PangoFont* AFont) {
@@ -401,14 +395,15 @@ bool TTextEngine::IsColourFont(PangoFont* AFont) {
 }
 
 void TTextEngine::MakeLayout(TBlock& ABlock, PangoContext* AContext) {
-  PangoLayout* layout = NewLayout(AContext, ABlock.Text, ABlock.Settings, ABlock.Width, ABlock.Height);
+  PangoLayout* layout =
+      NewLayout(AContext, ABlock.Text, ABlock.Settings, ABlock.Box.Width, ABlock.Box.Height);
   FLaidOut += ABlock.Text.size();
   PangoRectangle ink;
   PangoRectangle logical;
   pango_layout_get_extents(layout, &ink, &logical);
   ABlock.Logical = FromPango(logical);
   ABlock.Ink = FromPango(ink);
-  ABlock.Layout = layout;
+  ABlock.Layout.reset(layout);
 
   // What the lines vouch for should the text be a cut (see TBlock).
   const int count = pango_layout_get_line_count(layout);
@@ -436,126 +431,34 @@ void TTextEngine::MakeLayout(TBlock& ABlock, PangoContext* AContext) {
 
 TTextEngine::TBlock& TTextEngine::Block(std::u16string_view AText, const TTextSettings& ASettings,
                                         int AWidth, int AHeight, float AScale) {
-  const TTextSettings settings = LayoutSettings(ASettings);
-  const std::size_t hash = Hash(AText, settings, AWidth, AHeight, AScale);
-  auto it = FBlocks.find(hash);
-  if (it != FBlocks.end())
-    for (TBlock& b : it->second)
-      if (b.Width == AWidth && b.Height == AHeight && b.Scale == AScale &&
-          b.Settings == settings && b.Text == AText)
-        return b;
-
-  PangoContext* context = Context(AScale);
-  if (FCount >= kMaxLayouts) {
-    for (auto& [h, bucket] : FBlocks)
-      for (TBlock& b : bucket) Release(b);
-    FBlocks.clear();
-    FCount = 0;
-  }
-  TBlock block;
-  block.Text = std::u16string(AText);
-  block.Settings = settings;
-  block.Width = AWidth;
-  block.Height = AHeight;
-  block.Scale = AScale;
-  MakeLayout(block, context);
-  std::vector<TBlock>& bucket = FBlocks[hash];
-  bucket.push_back(std::move(block));
-  ++FCount;
-  return bucket.back();
-}
-
-std::size_t TTextEngine::FirstCut(float AWidth, float ABottom, float AFontSize) const {
-  if (FLimits.FirstCut) return FLimits.FirstCut;
-  return EstimatedFirstCut(AWidth, ABottom, AFontSize);
-}
-
-TTextEngine::TShown TTextEngine::Covering(std::u16string_view AText,
-                                          const TTextSettings& ASettings, int AWidth,
-                                          float AScale, float ABottom, std::size_t AFirst) {
-  const std::size_t n = AText.size();
-  const float size = std::max(1.0f, ASettings.Font.Size);
-  const float reach = ABottom + kInkRise * size;
-  const int endless = LineLimit(FromPango(AWidth), size);
-  for (std::size_t p = AFirst;; p = p > n / 2 ? n : 2 * p) {
-    if (p >= n) return {&Block(AText, ASettings, AWidth, -1, AScale), TFit::Whole, n};
-    // 1. Lay out the text up to the cut. Where the cut falls does not
-    //    matter (inside a word, a grapheme cluster, a CR LF): only the last
-    //    two lines feel it, and they are not trusted.
-    const std::size_t end = CutAt(AText, p);
-    AssembleCut(AText, end, FScratch);
-    TBlock& b = Block(FScratch, ASettings, AWidth, -1, AScale);
-    // 2. Done when the trusted lines run past every line that can show.
-    if (b.LineCount >= 3 && b.UntrustedTop >= reach) return {&b, TFit::Exact, end};
-    // 3. A line that never ends is as much as can be shown of it.
-    if (b.LastLineBytes >= endless) return {&b, TFit::Approximate, end};
-  }
-}
-
-TTextEngine::TShown TTextEngine::Shown(std::u16string_view AText, const TTextSettings& ASettings,
-                                       int AWidth, int AHeight, float AScale, float AAreaWidth,
-                                       float ABottom) {
-  const std::size_t n = AText.size();
-  auto whole = [&] { return TShown{&Block(AText, ASettings, AWidth, AHeight, AScale), TFit::Whole, n}; };
-  if (!FLimits.Bounded) return whole();
-  // 1. Wrapped text from the top: its first lines are all that shows, and
-  //    a prefix gives exactly them.
-  const bool wraps = ASettings.WordWrap && AWidth >= 0;
-  const std::size_t first = FirstCut(AAreaWidth, ABottom, ASettings.Font.Size);
-  if (wraps && ASettings.Trimming == TTextTrimming::None &&
-      ASettings.VertAlign == TTextAlign::Leading)
-    return n <= first ? whole() : Covering(AText, ASettings, AWidth, AScale, ABottom, first);
-  // 2. Otherwise what shows depends on the whole layout: affordable up to
-  //    a length, beyond it the text is shown from its start.
-  if (n <= kWholeLayoutUnits) return whole();
-  if (wraps) {
-    TTextSettings plain = ASettings;
-    plain.Trimming = TTextTrimming::None;
-    plain.VertAlign = TTextAlign::Leading;
-    const TShown cut = Covering(AText, plain, AWidth, AScale, ABottom, first);
-    if (cut.Fit == TFit::Whole) return whole();
-    const std::u16string text = cut.Block->Text;  // the next Block() may move it
-    return {&Block(text, ASettings, AWidth, AHeight, AScale), TFit::Approximate, cut.End};
-  }
-  // 3. Unwrapped: one line per paragraph, each cut past the area's width,
-  //    as many as reach its bottom.
-  const double size = std::max(1.0f, ASettings.Font.Size);
-  const auto paragraphs = static_cast<std::size_t>(ABottom / size) + 4;
-  const std::size_t head = std::clamp<std::size_t>(FirstCut(AAreaWidth, 0, ASettings.Font.Size),
-                                                   16, kMaxHeadUnits / paragraphs + 16);
-  const std::u16string heads = Heads(AText, paragraphs, head, IsParagraphSeparator);
-  return {&Block(heads, ASettings, AWidth, AHeight, AScale), TFit::Approximate, n};
+  return FBlocks.Block(AText, ASettings, {AWidth, AHeight, AScale},
+                       [&](TBlock& ABlock) { MakeLayout(ABlock, Context(AScale, ASettings.Direction)); });
 }
 
 TSizeF TTextEngine::MeasureWrapped(std::u16string_view AText, const TTextSettings& ASettings,
                                    int AWidth) {
-  // Line by line in windows: each window starts at a line start, so it
-  // breaks its lines as the whole text does; its last two lines are laid
-  // out again by the next window. Pango's cost of a long unbroken word
-  // grows with its square; windows keep it to their own.
+  // Line by line in windows, each laid out once and not kept: Pango's cost
+  // of a long unbroken word grows with its square; windows keep it to
+  // their own.
   const float size = std::max(1.0f, ASettings.Font.Size);
-  const std::size_t first = FirstCut(FromPango(AWidth), 6 * size, size);
-  PangoContext* context = Context(1);
+  const std::size_t first = FirstCut(FLimits, FromPango(AWidth), 6 * size, size);
+  PangoContext* context = Context(1, ASettings.Direction);
   double height = 0;
   float left = std::numeric_limits<float>::max(), right = std::numeric_limits<float>::lowest();
-  std::size_t start = 0;
-  for (std::size_t window = first; start < AText.size() && height < kMaxTextExtent;) {
-    const std::u16string_view rest = AText.substr(start);
-    const bool last = rest.size() <= window;
-    const std::u16string_view text = last ? rest : rest.substr(0, CutAt(rest, window));
-    PangoLayout* layout = NewLayout(context, text, ASettings, AWidth, -1);
-    FLaidOut += text.size();
+  using TBounded = TBoundedText<TLayouts>;
+  TBounded::MeasureWrapped(AText, first, height, [&](std::u16string_view AWindow, bool ALast) {
+    PangoLayout* layout = NewLayout(context, AWindow, ASettings, AWidth, -1);
+    FLaidOut += AWindow.size();
     const int count = pango_layout_get_line_count(layout);
     const PangoLayoutLine* tail = pango_layout_get_line_readonly(layout, count - 1);
-    const bool endless = !last && count < 3 && tail->length >= LineLimit(FromPango(AWidth), size);
-    if (!last && !endless && count < 3) {
+    const bool endless = !ALast && count < 3 && tail->length >= LineLimit(FromPango(AWidth), size);
+    if (!ALast && !endless && count < 3) {
       g_object_unref(layout);
-      window *= 2;
-      continue;
+      return TBounded::TWindow{.Grow = true};
     }
     // The lines this window vouches for: all of them at the end (or when a
     // line never ends), else all but the last two.
-    const int keep = last || endless ? count : count - 2;
+    const int keep = ALast || endless ? count : count - 2;
     int index = 0;
     int next = 0;
     ForEachLine(layout, [&](PangoLayoutLine* ALine, const PangoRectangle&,
@@ -570,9 +473,9 @@ TSizeF TTextEngine::MeasureWrapped(std::u16string_view AText, const TTextSetting
       ++index;
     });
     g_object_unref(layout);
-    if (last || endless) break;
-    start += Utf16Index(text, static_cast<std::size_t>(next));
-  }
+    if (ALast || endless) return TBounded::TWindow{.Last = true};
+    return TBounded::TWindow{.Units = Utf16Index(AWindow, static_cast<std::size_t>(next))};
+  });
   const float width = right > left ? right - left : 0;
   return {std::min(width, kMaxTextExtent), std::min(static_cast<float>(height), kMaxTextExtent)};
 }
@@ -584,20 +487,9 @@ TSizeF TTextEngine::Measure(std::u16string_view AText, const TTextSettings& ASet
   // Measuring asks for the natural size: never ellipsize it away.
   s.Trimming = TTextTrimming::None;
   const int width = s.WordWrap && AMaxWidth > 0 ? ToPango(AMaxWidth) : -1;
-  const float area = width >= 0 ? AMaxWidth : kMaxTextExtent;
-  auto capped = [](TSizeF ASize) {
-    return TSizeF{std::min(ASize.Width, kMaxTextExtent), std::min(ASize.Height, kMaxTextExtent)};
-  };
-  const std::size_t whole = width >= 0 ? FirstCut(area, 16 * std::max(1.0f, s.Font.Size), s.Font.Size)
-                                       : kWholeLayoutUnits;
-  if (!FLimits.Bounded || AText.size() <= whole) {
-    const TBlock& b = Block(AText, s, width, -1, 1);
-    return capped({b.Logical.Width(), b.Logical.Height()});
-  }
-  if (width >= 0) return MeasureWrapped(AText, s, width);
-  // Unwrapped: as many paragraph heads as could fill the extent.
-  const TShown shown = Shown(AText, s, width, -1, 1, area, kMaxTextExtent);
-  return capped({shown.Block->Logical.Width(), shown.Block->Logical.Height()});
+  return TBoundedText<TLayouts>({*this, 1}, FLimits).Measure(AText, s, width, AMaxWidth, [&] {
+    return MeasureWrapped(AText, s, width);
+  });
 }
 
 void TTextEngine::Draw(cairo_t* ACairo, const TRectF& ARect, std::u16string_view AText,
@@ -619,7 +511,8 @@ void TTextEngine::Draw(cairo_t* ACairo, const TRectF& ARect, std::u16string_view
     const float visible = std::max(0.0f, static_cast<float>(y2) - ARect.Top);
     bottom = std::min(bottom, std::ceil(visible / kTallArea) * kTallArea);
   }
-  const TShown shown = Shown(AText, ASettings, width, height, AScale, ARect.Width(), bottom);
+  TBoundedText<TLayouts> bounded({*this, AScale}, FLimits);
+  const auto shown = bounded.Shown(AText, ASettings, width, height, ARect.Width(), bottom);
   TBlock& b = *shown.Block;
 
   // 3. Placement: Pango aligns lines within the width it has; without one
@@ -628,7 +521,7 @@ void TTextEngine::Draw(cairo_t* ACairo, const TRectF& ARect, std::u16string_view
   double x = ARect.Left;
   if (width < 0)
     x += (ARect.Width() - b.Logical.Width()) * AlignFactor(ASettings.HorzAlign) - b.Logical.Left;
-  const bool fromTop = shown.Fit == TFit::Approximate && b.Logical.Height() > ARect.Height();
+  const bool fromTop = shown.Fit == TTextFit::Approximate && b.Logical.Height() > ARect.Height();
   const double y = ARect.Top +
                    (ARect.Height() - b.Logical.Height()) *
                        (fromTop ? 0 : AlignFactor(ASettings.VertAlign)) -
@@ -643,9 +536,9 @@ void TTextEngine::Draw(cairo_t* ACairo, const TRectF& ARect, std::u16string_view
   };
   bool clip = true;
   switch (shown.Fit) {
-    case TFit::Whole: clip = leaves(b.Ink.Offset(fx, fy)); break;
-    case TFit::Approximate: break;
-    case TFit::Exact: {
+    case TTextFit::Whole: clip = leaves(b.Ink.Offset(fx, fy)); break;
+    case TTextFit::Approximate: break;
+    case TTextFit::Exact: {
       // The whole text clips when ink of its shown lines leaves the rect,
       // or when any of the rest has ink (it lies below the rect). Where the
       // shown ink keeps off every device pixel the rect's edges cut, a clip
@@ -710,17 +603,17 @@ void TTextEngine::Draw(cairo_t* ACairo, const TRectF& ARect, std::u16string_view
   if (b.Mask) {
     cairo_identity_matrix(ACairo);
     if (b.Colour) {
-      cairo_set_source_surface(ACairo, b.Mask, dx + b.MaskBox.Left, dy + b.MaskBox.Top);
+      cairo_set_source_surface(ACairo, b.Mask.get(), dx + b.MaskBox.Left, dy + b.MaskBox.Top);
       cairo_paint_with_alpha(ACairo, AOpacity);
     } else {
       SetSource(ACairo, ASettings.FontColor, AOpacity);
-      if (!TCairoCanvas::BlendMask(ACairo, b.Mask, dx + b.MaskBox.Left, dy + b.MaskBox.Top))
-        cairo_mask_surface(ACairo, b.Mask, dx + b.MaskBox.Left, dy + b.MaskBox.Top);
+      if (!BlendMask(ACairo, b.Mask.get(), dx + b.MaskBox.Left, dy + b.MaskBox.Top))
+        cairo_mask_surface(ACairo, b.Mask.get(), dx + b.MaskBox.Left, dy + b.MaskBox.Top);
     }
   } else {
     SetSource(ACairo, ASettings.FontColor, AOpacity);
     cairo_move_to(ACairo, x, y);
-    pango_cairo_show_layout(ACairo, b.Layout);
+    pango_cairo_show_layout(ACairo, b.Layout.get());
   }
   cairo_restore(ACairo);
 }
@@ -728,7 +621,7 @@ void TTextEngine::Draw(cairo_t* ACairo, const TRectF& ARect, std::u16string_view
 std::string TTextEngine::UsedFamily(std::u16string_view AText, const TTextSettings& ASettings) {
   std::lock_guard lock(FLock);
   const TBlock& b = Block(AText, ASettings, -1, -1, 1);
-  PangoLayoutLine* line = pango_layout_get_line_readonly(b.Layout, 0);
+  PangoLayoutLine* line = pango_layout_get_line_readonly(b.Layout.get(), 0);
   if (!line || !line->runs) return {};
   const auto* run = static_cast<const PangoGlyphItem*>(line->runs->data);
   PangoFontDescription* described = pango_font_describe(run->item->analysis.font);
@@ -745,8 +638,8 @@ std::vector<TTextEngine::TLine> TTextEngine::Lines(std::u16string_view AText,
   s.Trimming = TTextTrimming::None;
   const TBlock& b = Block(AText, s, s.WordWrap && AWidth > 0 ? ToPango(AWidth) : -1, -1, 1);
   std::vector<TLine> lines;
-  ForEachLine(b.Layout, [&](PangoLayoutLine* ALine, const PangoRectangle&,
-                            const PangoRectangle& ALogical) {
+  ForEachLine(b.Layout.get(), [&](PangoLayoutLine* ALine, const PangoRectangle&,
+                                  const PangoRectangle& ALogical) {
     TLine line;
     line.Start = Utf16Index(AText, static_cast<std::size_t>(ALine->start_index));
     line.Logical = FromPango(ALogical);

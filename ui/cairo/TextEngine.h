@@ -2,14 +2,14 @@
 // repaint of unchanged text costs a hash lookup and the glyph drawing.
 // Internal to the painter; Pango types appear only in TextEngine.cpp.
 //
-// Work is bounded by what can show, not by the text's length: a wrapped
-// text is laid out only as far as the lines that reach into its area (a
-// prefix whose layout is known to agree with the whole text's there), and
-// measuring stops at kMaxTextExtent.
+// Work is bounded by what can show, not by the text's length
+// (ui/paint/BoundedText.h): the engine supplies its layouts and their
+// lines.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +19,8 @@
 
 #include "ui/core/Geometry.h"
 #include "ui/core/Text.h"
+#include "ui/paint/BoundedText.h"
+#include "ui/paint/TextLayoutCache.h"
 
 struct _cairo;
 struct _cairo_surface;
@@ -59,12 +61,8 @@ class TTextEngine {
   std::vector<TLine> Lines(std::u16string_view AText, const TTextSettings& ASettings,
                            float AWidth);
 
-  // How far the engine may skip text. Tests turn the bound off to compare
-  // with the whole layout, or force where the first cut is tried.
-  struct TLimits {
-    bool Bounded = true;
-    std::size_t FirstCut = 0;  // UTF-16 units; 0: estimated from the area
-  };
+  // How far the engine may skip text.
+  using TLimits = TTextLimits;
   void SetLimits(const TLimits& ALimits);
   // UTF-16 units handed to Pango so far (every layout made), for tests
   // that check the work stays bounded.
@@ -89,7 +87,7 @@ class TTextEngine {
   // Reset, and gives up the font map: the caller releases it (the last
   // reference goes only once Pango's own threads let go of theirs).
   _PangoFontMap* TakeFontMap();
-  std::size_t CachedLayouts() const { return FCount; }
+  std::size_t CachedLayouts() const { return FBlocks.Count(); }
 
  private:
   struct TPixelBox {
@@ -97,14 +95,25 @@ class TTextEngine {
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     friend bool operator==(const TPixelBox&, const TPixelBox&) = default;
   };
+  // What a text is laid out in: Pango units (-1: no width, no height
+  // limit) at a device scale.
+  struct TBox {
+    int Width = -1;
+    int Height = -1;
+    float Scale = 1;
+    friend bool operator==(const TBox&, const TBox&) = default;
+    void MixInto(std::size_t& AHash) const;
+  };
+  struct TUnref {
+    void operator()(_PangoLayout* ALayout) const;
+    void operator()(_cairo_surface* ASurface) const;
+  };
   // A laid-out text. Extents are in units relative to the layout origin.
   struct TBlock {
     std::u16string Text;
     TTextSettings Settings;  // only the fields that change the layout
-    int Width = -1;          // Pango units; -1: no width
-    int Height = -1;         // Pango units; -1: no height limit
-    float Scale = 1;
-    _PangoLayout* Layout = nullptr;
+    TBox Box;
+    std::unique_ptr<_PangoLayout, TUnref> Layout;
     TRectF Logical;
     TRectF Ink;
     // When Text is a cut of a longer text, the lines before the last two
@@ -120,56 +129,38 @@ class TTextEngine {
     // The glyphs rendered once, for the device phase they were last drawn
     // at (and, in colour, the font colour); repaints composite it instead
     // of drawing glyphs.
-    _cairo_surface* Mask = nullptr;
+    std::unique_ptr<_cairo_surface, TUnref> Mask;
     float PhaseX = 0, PhaseY = 0;
     TAlphaColor MaskColour = 0;
     TPixelBox MaskBox;  // device pixels from the layout origin's pixel
   };
-  // What of a text is laid out for an area.
-  enum class TFit : std::uint8_t {
-    Whole,        // the whole text
-    Exact,        // a prefix that shows exactly as the whole text would
-    Approximate,  // a prefix or paragraph heads, shown from the top
-  };
-  struct TShown {
-    TBlock* Block = nullptr;
-    TFit Fit = TFit::Whole;
-    std::size_t End = 0;  // UTF-16 units of the text the block covers
-  };
+  // The layouts at one scale, as bounded text takes them.
+  struct TLayouts;
 
-  static void Release(TBlock& ABlock);
   void PrepareQueued();
   void Prepare(const TFont& AFont, std::u16string_view ASample, bool ARender);
   static void RenderMask(TBlock& ABlock, float APhaseX, float APhaseY, TAlphaColor AColour,
                          const TPixelBox& ABox);
 
-  _PangoContext* Context(float AScale);
+  // The context for a scale and a base direction (Auto: Pango's own, by
+  // each paragraph's first strong character).
+  _PangoContext* Context(float AScale, TTextDirection ADirection = TTextDirection::Auto);
   TBlock& Block(std::u16string_view AText, const TTextSettings& ASettings, int AWidth,
                 int AHeight, float AScale);
-  static TTextSettings LayoutSettings(const TTextSettings& ASettings);
-  static std::size_t Hash(std::u16string_view AText, const TTextSettings& ASettings, int AWidth,
-                          int AHeight, float AScale);
   void MakeLayout(TBlock& ABlock, _PangoContext* AContext);
   bool IsColourFont(_PangoFont* AFont);
-
-  // The block that shows AText in an area ABottom units tall (wrapped at
-  // AWidth Pango units), and how it relates to the whole text.
-  TShown Shown(std::u16string_view AText, const TTextSettings& ASettings, int AWidth,
-               int AHeight, float AScale, float AAreaWidth, float ABottom);
-  // The shortest prefix, among AFirst, 2 AFirst, 4 AFirst ..., whose
-  // layout vouches for every line starting above ABottom.
-  TShown Covering(std::u16string_view AText, const TTextSettings& ASettings, int AWidth,
-                  float AScale, float ABottom, std::size_t AFirst);
-  std::size_t FirstCut(float AWidth, float ABottom, float AFontSize) const;
   TSizeF MeasureWrapped(std::u16string_view AText, const TTextSettings& ASettings, int AWidth);
 
-  std::vector<std::pair<float, _PangoContext*>> FContexts;
+  struct TContext {
+    float Scale = 1;
+    TTextDirection Direction = TTextDirection::Auto;
+    _PangoContext* Context = nullptr;
+  };
+  std::vector<TContext> FContexts;
   // The engine's own, not Pango's default (which is each thread's own):
   // every context shares its fonts, whichever thread made it.
   _PangoFontMap* FMap = nullptr;
-  // Buckets by full hash; a bucket holds the few blocks that collide.
-  std::unordered_map<std::size_t, std::vector<TBlock>> FBlocks;
-  std::size_t FCount = 0;
+  TTextLayoutCache<TBlock> FBlocks;
   std::unordered_map<const _PangoFont*, bool> FColourFonts;
   std::u16string FScratch;  // a cut being assembled
   TLimits FLimits;

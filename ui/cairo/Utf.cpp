@@ -4,7 +4,7 @@
 
 namespace ui::paint {
 
-std::string Utf16ToUtf8(std::u16string_view AText) {
+std::string PangoUtf8(std::u16string_view AText) {
   const std::string utf8 = ui::Utf16ToUtf8(AText);
   // Pango takes "\r\n" as two breaks and C strings end at NUL.
   std::string out;

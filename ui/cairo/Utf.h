@@ -7,8 +7,9 @@
 
 namespace ui::paint {
 
-// Converts UTF-16 to UTF-8. A lone surrogate (and U+0000, which would end
-// the text for C APIs) becomes U+FFFD; "\r\n" becomes one "\n".
-std::string Utf16ToUtf8(std::u16string_view AText);
+// AText as Pango takes it: UTF-8 (ui::Utf16ToUtf8's) in which a lone
+// surrogate and U+0000 (which would end the text for C APIs) are U+FFFD,
+// and "\r\n" is one "\n" (Pango would break twice there).
+std::string PangoUtf8(std::u16string_view AText);
 
 }  // namespace ui::paint

@@ -67,6 +67,20 @@ void TControl::SetAccessibleDescription(std::u16string ADescription) {
   NotifyAccessible(*this, TAccessibleChange::Name);
 }
 
+std::string TControl::AccessibleLocale() const {
+  for (const TElement* e = this; e; e = e->Parent())
+    if (const TControl* c = const_cast<TElement*>(e)->AsControl();
+        c && c->FAccessible && !c->FAccessible->Locale.empty())
+      return c->FAccessible->Locale;
+  return {};
+}
+
+void TControl::SetAccessibleLocale(std::string ALocale) {
+  if ((FAccessible ? FAccessible->Locale : std::string()) == ALocale) return;
+  AccessibleOverrides().Locale = std::move(ALocale);
+  NotifyAccessible(*this, TAccessibleChange::Name);
+}
+
 void TControl::SetAccessibleOwnerStates(TAccessibleStates AStates) {
   AStates &= TAccessibleState::Modal | TAccessibleState::Default;
   if ((FAccessible ? FAccessible->States : 0) == AStates) return;

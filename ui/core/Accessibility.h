@@ -72,6 +72,9 @@ struct TAccessibleOverrides {
   bool HasName = false;
   std::u16string Name;
   std::u16string Description;
+  // The language its texts are in, as a POSIX locale name ("pt_BR", "ar");
+  // empty: its parent's.
+  std::string Locale;
   TAccessibleStates States = 0;  // only Modal and Default are taken from here
 };
 

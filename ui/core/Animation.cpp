@@ -1,10 +1,19 @@
 #include "ui/core/Animation.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 
 #include "ui/core/Control.h"
+
+// Every build computes floats and doubles in their own precision, each
+// operation rounded once, so that the same sources give the same numbers
+// (and pixels) everywhere: the curves' tests pin them to the bit. A 32-bit
+// x86 compiler's x87 default keeps intermediates wider and rounds twice.
+static_assert(FLT_EVAL_METHOD == 0,
+              "floating point is computed wider than its types: on 32-bit x86, build with -msse2 "
+              "-mfpmath=sse (GCC, Clang) or /arch:SSE2, the default, without /fp:fast (MSVC)");
 
 namespace ui {
 

@@ -112,7 +112,8 @@ class TAnimation : public TElement {
 
  private:
   friend class TAnimationTimer;
-  // Returns false if the animation was destroyed while it ran.
+  // Moves the animation to time ANow; it may be destroyed by what it
+  // drives or notifies, so nothing of it is touched after that.
   void Advance(double ANow);
   void Finish();
 

@@ -13,15 +13,54 @@
 
 namespace ui {
 
-/// What a host (native windows, or the headless host) provides.
+/// What a host (native windows, or the headless host) provides: a host
+/// for each form shown, and the event loop.
+///
+/// A program makes one platform before its first form is shown and keeps
+/// it until Run returns. Its constructor installs it
+/// (Application().SetPlatform(this), keeping the one it replaces); a host
+/// whose loop waits also sets AnimationTimer().OnActivity to wake it when
+/// an animation starts. Its destructor frees the application's forms
+/// (Application().DestroyForms()), lets go of the windows of forms that
+/// outlive it, and puts the previous platform back. Everything but
+/// WakeUp is called on the user-interface thread.
 class IPlatform {
  public:
   virtual ~IPlatform() = default;
+  /// Called by TForm::Show the first time a form without a host is shown
+  /// (TForm::SetHost gives one beforehand instead). Returns the form's
+  /// host, which the form owns from then on. The SDL2 and Win32 hosts make
+  /// the form's native window here, hidden, with the form's caption and
+  /// client size; where the system refuses one they throw, and the
+  /// exception leaves Show with the form not shown.
   virtual std::unique_ptr<IFormHost> CreateFormHost(TForm& AForm) = 0;
-  // Runs the event loop until the application terminates.
+  /// Called by TApplication::Run once the main form is shown (and only
+  /// where there is one); returns when Application().Terminated(). Each
+  /// turn of the loop
+  ///   1. paints every shown form that needs it (TForm::NeedsPaint,
+  ///      TForm::TakeDirtyRect, then the painter at IFormHost::Scale());
+  ///   2. runs the work other threads queued (Application().ProcessQueued())
+  ///      and, when there was some, starts the turn again;
+  ///   3. waits without polling: for ever while no animation runs
+  ///      (AnimationTimer().HasRunning()), else until the next frame is
+  ///      due or an event comes;
+  ///   4. hands the events to the forms with the timer's clock set to when
+  ///      they came (AnimationTimer().SetNow): pointer and keys through
+  ///      TForm's input members, window focus through TForm::Activate and
+  ///      Deactivate, the window's close button through TForm::Close, and
+  ///      the system asking the program to end through
+  ///      Application().Terminate();
+  ///   5. advances the animations once per frame (AnimationTimer().Tick)
+  ///      while any runs.
+  /// An exception out of a form or a handler goes to
+  /// Application().HandleException, and the loop goes on.
   virtual void RunLoop() = 0;
-  // Wakes a loop that is waiting for events (Terminate, new animations,
-  // queued work). Callable from any thread.
+  /// Wakes a loop that waits (step 3 of RunLoop), so that it looks at the
+  /// application, its queue and the timer again: called by
+  /// TApplication::Terminate and Queue, and by the timer's OnActivity
+  /// when an animation starts. Callable from any thread and while no loop
+  /// runs; on the loop's own thread it may do nothing, since the loop
+  /// looks again before it waits.
   virtual void WakeUp() = 0;
 };
 

@@ -114,6 +114,10 @@ class TControl : public TElement {
   void SetAccessibleName(std::u16string AName);
   std::u16string AccessibleDescription() const;
   void SetAccessibleDescription(std::u16string ADescription);
+  // The language of its texts as a POSIX locale name ("en", "pt_BR"): its
+  // owner's setting, else the nearest ancestor's; empty where none says.
+  std::string AccessibleLocale() const;
+  void SetAccessibleLocale(std::string ALocale);
   // Its states: those the control knows, plus the Modal and Default ones its
   // owner gives it here.
   virtual TAccessibleStates AccessibleStates() const;

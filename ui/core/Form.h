@@ -13,20 +13,45 @@ namespace ui {
 
 class TForm;
 
-/// What a platform host does for one form.
+/// What a platform host does for one form: its native window, or what
+/// stands for one. Made by IPlatform::CreateFormHost (or given with
+/// TForm::SetHost) and owned by the form, which destroys it first thing in
+/// its destructor: the host must not call back into the form from its own
+/// destructor. The form calls these members on the user-interface thread
+/// after it has changed its own state.
 class IFormHost {
  public:
   virtual ~IFormHost() = default;
+  /// Called by TForm::Show, the form already showing and wholly marked for
+  /// repainting: shows the window (the loop paints it). A host whose
+  /// system gives windows no focus (the headless host, SDL's offscreen
+  /// driver) activates the form itself (TForm::Activate), as a desktop
+  /// activates a new window.
   virtual void Show() = 0;
+  /// Called by TForm::Hide (and so by Close), the form no longer showing
+  /// and no longer active: hides the window, kept for a later Show.
   virtual void Hide() = 0;
-  // Something changed; the form's DirtyRect says where.
+  /// Called when the form's area to repaint (TForm::DirtyRect) stops
+  /// being empty. A host whose loop looks at every form's NeedsPaint
+  /// before it waits, as the SDL2 and Win32 hosts do, needs to do nothing
+  /// here; one that paints at the system's request asks for a paint.
   virtual void Invalidate() = 0;
+  /// Called after the form's caption changed: the window's title follows
+  /// (TForm::Caption()).
   virtual void CaptionChanged() = 0;
+  /// Called after the form's size changed: the window's client area
+  /// follows (TForm::ClientWidth() x ClientHeight() units). Where the
+  /// system resized the window and the host set the form's size to match,
+  /// the call that brings back is ignored.
   virtual void ClientSizeChanged() = 0;
-  // Device pixels per unit.
+  /// Device pixels per unit of the window (1 at 96 DPI, 2 where a display
+  /// doubles that): the scale the host paints the form at. It may change
+  /// when the window moves to another display; the host then repaints the
+  /// whole form.
   virtual float Scale() const = 0;
-  // Where the client area's top-left corner lies on the screen, in units;
-  // for assistive technology, which reports positions on the screen.
+  /// Where the client area's top-left corner lies on the screen, in units:
+  /// the accessibility layer reports positions on the screen from it. The
+  /// default, (0, 0), serves hosts without a screen.
   virtual TPointF ClientOrigin() const { return {0, 0}; }
 };
 

@@ -7,7 +7,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include "ui/core/Decimal.h"
 #include "ui/core/Shapes.h"
 #include "ui/core/StdCtrls.h"
 #include "ui/core/Style.h"
@@ -478,7 +477,7 @@ TFormValue ParseValue(std::string_view s) {
   if ((c >= '0' && c <= '9') || c == '-' || c == '+') {
     v.Kind = TFormValue::TKind::Number;
     std::string_view digits = c == '+' ? s.substr(1) : s;
-    auto [end, ec] = ReadDecimal(digits.data(), digits.data() + digits.size(), v.Number);
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v.Number);
     if (ec != std::errc() || end != digits.data() + digits.size())
       throw std::invalid_argument("bad number " + std::string(s));
     return v;

@@ -9,8 +9,6 @@
 #include <numbers>
 #include <system_error>
 
-#include "ui/core/Decimal.h"
-
 namespace ui {
 
 namespace {
@@ -155,7 +153,7 @@ bool TPathParser::Number(double& out) {
   // from_chars takes no leading '+'.
   const char* first = FSvg.data() + begin + (FSvg[begin] == '+' ? 1 : 0);
   double value = 0;
-  const auto [ptr, ec] = ReadDecimal(first, FSvg.data() + i, value);
+  const auto [ptr, ec] = std::from_chars(first, FSvg.data() + i, value);
   if (ec == std::errc::result_out_of_range) {
     // Decimal magnitude tells underflow (a harmless zero) from overflow.
     std::size_t lead = intBegin;
@@ -571,8 +569,11 @@ std::vector<TPathPoint> ReducedPathPoints(const std::vector<TPathPoint>& APoints
   float lastX = 0, lastY = 0;  // the last point kept
   bool moved = false;       // the sub-path left the tolerance around its start
   const TPathPoint* skipped = nullptr;  // the last point left out since then
+  // Both tests, and no branch between them.
   auto far = [tx, ty](TPointF q, float x, float y) {
-    return (std::fabs(q.X - x) >= tx) | (std::fabs(q.Y - y) >= ty);
+    const bool farX = std::fabs(q.X - x) >= tx;
+    const bool farY = std::fabs(q.Y - y) >= ty;
+    return farX | farY;
   };
   // An open sub-path still ends where it ends; one that never moved goes.
   auto finish = [&] {

@@ -2,7 +2,9 @@
 // type, and a platform may offer none of them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <typeindex>
 #include <unordered_map>
 
@@ -58,6 +60,35 @@ class IMotionPreferenceService {
   // True when the user asked the desktop to reduce or turn off animations.
   // Read at the moment of the call; may be called on every dialog shown.
   virtual bool ReducedMotion() = 0;
+};
+
+/// The colour scheme the desktop asks applications for.
+enum class TColorScheme : std::uint8_t {
+  NoPreference,  ///< the desktop does not say (or asks for its default)
+  Light,
+  Dark,
+};
+
+/// The desktop's colour scheme: the freedesktop settings portal or GNOME's
+/// "color-scheme" setting on Linux, "AppsUseLightTheme" on Windows. A
+/// platform that cannot tell offers no such service.
+class IColorSchemeService {
+ public:
+  virtual ~IColorSchemeService() = default;
+  // The scheme as the desktop has it now, changes made while the program
+  // runs included. Cheap enough to call for every dialog shown.
+  virtual TColorScheme ColorScheme() = 0;
+};
+
+/// The language the user reads the desktop in, where the platform knows it
+/// better than the C library's locale variables (LC_ALL, LC_MESSAGES,
+/// LANG) say: Windows' display language. Texts that follow the system ask
+/// this service first and those variables where there is none.
+class IUserLanguageService {
+ public:
+  virtual ~IUserLanguageService() = default;
+  // A language tag such as "ar-SA"; empty when the system does not say.
+  virtual std::string UserLanguageTag() = 0;
 };
 
 }  // namespace ui

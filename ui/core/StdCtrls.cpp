@@ -58,6 +58,9 @@ void TTextControl::SetWordWrap(bool AValue) {
 void TTextControl::SetTrimming(TTextTrimming AValue) {
   ChangeTextSettings([AValue](TTextSettings& t) { t.Trimming = AValue; });
 }
+void TTextControl::SetTextDirection(TTextDirection AValue) {
+  ChangeTextSettings([AValue](TTextSettings& t) { t.Direction = AValue; });
+}
 
 TTextSettings TTextControl::ResolvedTextSettings() const {
   return ResolveTextSettings(FTextSettings, FStyledSettings, StyleTextSettings());

@@ -36,6 +36,7 @@ class TTextControl : public TControl {
   void SetVertTextAlign(TTextAlign AAlign);
   void SetWordWrap(bool AValue);
   void SetTrimming(TTextTrimming AValue);
+  void SetTextDirection(TTextDirection AValue);
 
   // The settings drawing uses: own ones, styled ones from the style.
   TTextSettings ResolvedTextSettings() const;

@@ -21,6 +21,7 @@ TTextSettings ResolveTextSettings(const TTextSettings& AOwn, TStyledSettings ASt
     r.VertAlign = AStyle.VertAlign;
     r.WordWrap = AStyle.WordWrap;
     r.Trimming = AStyle.Trimming;
+    r.Direction = AStyle.Direction;
   }
   return r;
 }

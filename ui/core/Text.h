@@ -13,6 +13,12 @@ namespace ui {
 
 enum class TTextAlign : std::uint8_t { Center, Leading, Trailing };
 enum class TTextTrimming : std::uint8_t { None, Character, Word };
+// The base direction of the text's paragraphs. Auto: each paragraph as its
+// first strongly directed character reads where the engine finds that
+// (Pango), else left to right (DirectWrite). Forced, the paragraphs read
+// that way whatever their characters, and Leading means the side the
+// direction starts from (the right for RightToLeft).
+enum class TTextDirection : std::uint8_t { Auto, LeftToRight, RightToLeft };
 
 using TFontStyles = std::uint8_t;
 namespace TFontStyle {
@@ -38,6 +44,7 @@ struct TTextSettings {
   TTextAlign VertAlign = TTextAlign::Center;
   bool WordWrap = true;
   TTextTrimming Trimming = TTextTrimming::None;
+  TTextDirection Direction = TTextDirection::Auto;
   friend bool operator==(const TTextSettings&, const TTextSettings&) = default;
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ui/direct2d/TextEngine.h"
+#include "ui/paint/Painter.h"
 
 namespace ui::paint {
 
@@ -395,9 +396,10 @@ TCoverSplit SplitAtCover(TForm& AForm) {
   while (run > 0 && covers(children[run - 1])) --run;
   if (run == children.size() || !children.back()->Visible()) return {};
   // 2. The lowest translucent one of them starts the layers on top: a
-  //    dialog's backdrop, the lowest of several dialogs'.
+  //    dialog's backdrop, the lowest of several dialogs'. Translucent and
+  //    covering as the other painter and the overlay host judge a cover.
   for (std::size_t i = run; i < children.size(); ++i)
-    if (children[i]->Visible() && children[i]->Opacity() < 1) {
+    if (CoversTranslucently(AForm, children[i])) {
       if (i == 0) return {};  // nothing beneath
       TCoverSplit split;
       split.Beneath.assign(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(i));

@@ -1,5 +1,6 @@
 #include "ui/paint/Painter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -94,19 +95,20 @@ void Shutdown() {
   TFactories::Instance().Release();
 }
 
-void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride, float AScale,
-               TPixelFormat, const TRectF* AClip) {
-  // Both layouts are the same 32-bit words here: the target's premultiplied
-  // BGRA, whose top byte an RGB24 reader ignores.
-  if (!APixels || AWidth <= 0 || AHeight <= 0 || !(AScale > 0)) return;
-  const TPixelBox area = RepaintBox(AClip, AScale, AWidth, AHeight);
-  if (area.IsEmpty()) return;
+namespace {
+
+// Draws with ADraw on a target of at least ATargetWidth x ATargetHeight,
+// a lost device costing one more try on a new target, then copies AArea
+// out into the caller's pixels, whose first pixel is (AOriginX, AOriginY)
+// of the target. They stay as they were when Direct2D or WIC refuse.
+template <class F>
+void PaintArea(const TPixelBox& AArea, int ATargetWidth, int ATargetHeight, void* APixels, int AStride,
+               int AOriginX, int AOriginY, F&& ADraw) {
   try {
-    // 1. Draw; a lost device costs one more try on a new target.
     for (int attempt = 0;; ++attempt) {
-      ID2D1RenderTarget* target = Target().For(AWidth, AHeight);
+      ID2D1RenderTarget* target = Target().For(ATargetWidth, ATargetHeight);
       target->BeginDraw();
-      PaintFormArea(target, Target().Brush.Get(), AForm, AScale, area, &Target().Base);
+      ADraw(target);
       const HRESULT result = target->EndDraw();
       if (result == kRecreateTarget && attempt == 0) {
         Target().Release();
@@ -115,8 +117,7 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
       Check(result, "ID2D1RenderTarget::EndDraw");
       break;
     }
-    // 2. The repainted area out into the caller's pixels.
-    const WICRect rect{area.X0, area.Y0, area.X1 - area.X0, area.Y1 - area.Y0};
+    const WICRect rect{AArea.X0, AArea.Y0, AArea.X1 - AArea.X0, AArea.Y1 - AArea.Y0};
     ComPtr<IWICBitmapLock> lock;
     Check(Target().Bitmap->Lock(&rect, WICBitmapLockRead, &lock), "IWICBitmap::Lock");
     UINT stride = 0, size = 0;
@@ -125,12 +126,51 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
     Check(lock->GetDataPointer(&size, &data), "IWICBitmapLock::GetDataPointer");
     auto* out = static_cast<std::uint8_t*>(APixels);
     for (int y = 0; y < rect.Height; ++y)
-      std::memcpy(out + static_cast<std::ptrdiff_t>(rect.Y + y) * AStride + rect.X * 4,
+      std::memcpy(out + static_cast<std::ptrdiff_t>(rect.Y - AOriginY + y) * AStride + (rect.X - AOriginX) * 4,
                   data + static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(rect.Width) * 4);
   } catch (const std::exception&) {
-    // The caller's pixels stay as they were; the next call starts afresh.
+    // The next call starts afresh.
     Target().Release();
   }
+}
+
+}  // namespace
+
+void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride, float AScale,
+               TPixelFormat, const TRectF* AClip) {
+  // Both layouts are the same 32-bit words here: the target's premultiplied
+  // BGRA, whose top byte an RGB24 reader ignores.
+  if (!APixels || AWidth <= 0 || AHeight <= 0 || !(AScale > 0)) return;
+  const TPixelBox area = RepaintBox(AClip, AScale, AWidth, AHeight);
+  if (area.IsEmpty()) return;
+  PaintArea(area, AWidth, AHeight, APixels, AStride, 0, 0, [&](ID2D1RenderTarget* ATarget) {
+    PaintFormArea(ATarget, Target().Brush.Get(), AForm, AScale, area, &Target().Base);
+  });
+}
+
+void PaintFormLayers(TForm& AForm, std::size_t AFirst, void* APixels, int AStride,
+                     const TDeviceRect& AHeld, float AScale, const TDeviceRect& APaint) {
+  if (!APixels || AHeld.X1 <= AHeld.X0 || AHeld.Y1 <= AHeld.Y0 || AHeld.X0 < 0 || AHeld.Y0 < 0 ||
+      !(AScale > 0))
+    return;
+  const TPixelBox area{std::max(AHeld.X0, APaint.X0), std::max(AHeld.Y0, APaint.Y0),
+                       std::min(AHeld.X1, APaint.X1), std::min(AHeld.Y1, APaint.Y1)};
+  if (area.IsEmpty()) return;
+  // The target holds the window from its top-left corner to the area held.
+  PaintArea(area, AHeld.X1, AHeld.Y1, APixels, AStride, AHeld.X0, AHeld.Y0, [&](ID2D1RenderTarget* ATarget) {
+    ATarget->SetTransform({1, 0, 0, 1, 0, 0});
+    const D2D1_RECT_F clip{static_cast<float>(area.X0), static_cast<float>(area.Y0),
+                           static_cast<float>(area.X1), static_cast<float>(area.Y1)};
+    ATarget->PushAxisAlignedClip(clip, D2D1_ANTIALIAS_MODE_ALIASED);
+    ATarget->Clear({0, 0, 0, 0});
+    {
+      TD2DCanvas canvas(ATarget, Target().Brush.Get(), AScale,
+                        {area.X0 / AScale, area.Y0 / AScale, area.X1 / AScale, area.Y1 / AScale});
+      AForm.PaintLayers(canvas, AFirst, AForm.Children().size());
+    }
+    ATarget->SetTransform({1, 0, 0, 1, 0, 0});
+    ATarget->PopAxisAlignedClip();
+  });
 }
 
 bool TBitmap::SavePng(const std::string& APath) const {

@@ -13,9 +13,6 @@ namespace ui::paint {
 
 namespace {
 
-// Beyond this many cached layouts the cache starts over: a program that
-// shows ever new texts must not grow without bound.
-constexpr std::size_t kMaxLayouts = 512;
 // The layout box's height when the text has no height limit: far beyond
 // any label, small enough that ink measured against it keeps its precision.
 constexpr float kUnbounded = 100000;
@@ -25,22 +22,12 @@ constexpr float kUnbounded = 100000;
 constexpr std::size_t kMaxLayoutText = 32768;
 // DirectWrite refuses a font size of 0.
 constexpr float kMinFontSize = 1.0f / 1024;
-// Texts up to this many UTF-16 units are laid out whole where what shows
-// depends on the whole layout (centred or bottom-aligned, trimmed or
-// unwrapped text). Longer ones are laid out from their start only.
-constexpr std::size_t kWholeLayoutUnits = 2048;
 // A line that keeps growing without breaking (a run of zero-width
 // characters, one grapheme cluster of countless marks) is cut once it
 // holds this many UTF-16 units for each character a line shows, and at
 // least kMinLineUnits: nothing more of it could show.
 constexpr double kLineUnitsPerCharacter = 4;
 constexpr std::size_t kMinLineUnits = 1024;
-// How far ink may rise above its own line, in ems: lines starting this far
-// below an area cannot reach into it.
-constexpr float kInkRise = 1;
-// Unwrapped text beyond kWholeLayoutUnits: at most this much of it in
-// paragraph heads.
-constexpr std::size_t kMaxHeadUnits = 64 * 1024;
 
 // Fraction of the free space that goes before the text.
 float AlignFactor(TTextAlign AAlign) {
@@ -180,9 +167,31 @@ TTextEngine& TTextEngine::Instance() {
 
 TTextEngine::~TTextEngine() { Reset(); }
 
+void TTextEngine::TBox::MixInto(std::size_t& AHash) const {
+  HashMix(AHash, std::bit_cast<std::uint32_t>(Width));
+  HashMix(AHash, std::bit_cast<std::uint32_t>(Height));
+}
+
+// The engine's layouts as bounded text takes them.
+struct TTextEngine::TLayouts {
+  using TBlock = TTextEngine::TBlock;
+  using TWidth = float;  // units
+  TTextEngine& Engine;
+
+  TBlock& Block(std::u16string_view AText, const TTextSettings& ASettings, float AWidth,
+                float AHeight) const {
+    return Engine.Block(AText, ASettings, AWidth, AHeight);
+  }
+  static std::u16string_view Cut(std::u16string_view AText, std::size_t AEnd) {
+    return AText.substr(0, AEnd);
+  }
+  static std::size_t EndlessLength(float AWidth, float AFontSize) { return LineLimit(AWidth, AFontSize); }
+  static std::size_t LastLineLength(const TBlock& ABlock) { return ABlock.LastLineUnits; }
+  static bool EndsParagraph(char16_t c) { return IsParagraphSeparator(c); }
+};
+
 void TTextEngine::Reset() {
-  FBlocks.clear();
-  FCount = 0;
+  FBlocks.Clear();
   FFormats.clear();
   FFamilies.clear();
   FFonts.Reset();
@@ -220,8 +229,11 @@ const std::vector<std::u16string>& TTextEngine::FamiliesOf(const std::string& AL
   // No font at all: the name alone, for DirectWrite's own fallback.
   if (families.empty()) families.push_back(u"Segoe UI");
   // Windows' fonts of symbols and emoji take what the list lacks (drawn in
-  // the text's colour: DirectWrite 1 has no colour glyphs).
-  for (const std::u16string& name : {std::u16string(u"Segoe UI Emoji"), std::u16string(u"Segoe UI Symbol")})
+  // the text's colour: DirectWrite 1 has no colour glyphs), then its
+  // Chinese and Japanese interface fonts, and the free one found under Wine.
+  for (const std::u16string& name :
+       {std::u16string(u"Segoe UI Emoji"), std::u16string(u"Segoe UI Symbol"), std::u16string(u"Microsoft YaHei UI"),
+        std::u16string(u"Yu Gothic UI"), std::u16string(u"Meiryo UI"), std::u16string(u"WenQuanYi Micro Hei")})
     if (std::find(families.begin(), families.end(), name) == families.end()) add({name});
   FFamilies.emplace_back(AList, std::move(families));
   return FFamilies.back().second;
@@ -293,28 +305,6 @@ void TTextEngine::ApplyFallback(IDWriteTextLayout* ALayout, const TFormat& AForm
   flush(AText.size());
 }
 
-TTextSettings TTextEngine::LayoutSettings(const TTextSettings& ASettings) {
-  TTextSettings s = ASettings;
-  // Colour and vertical placement are applied when drawing.
-  s.FontColor = 0;
-  s.VertAlign = TTextAlign::Leading;
-  return s;
-}
-
-std::size_t TTextEngine::Hash(std::u16string_view AText, const TTextSettings& ASettings,
-                              float AWidth, float AHeight) {
-  std::size_t h = std::hash<std::u16string_view>{}(AText);
-  HashMix(h, std::hash<std::string>{}(ASettings.Font.Family));
-  HashMix(h, std::bit_cast<std::uint32_t>(ASettings.Font.Size));
-  HashMix(h, ASettings.Font.Style);
-  HashMix(h, static_cast<std::size_t>(ASettings.HorzAlign));
-  HashMix(h, ASettings.WordWrap);
-  HashMix(h, static_cast<std::size_t>(ASettings.Trimming));
-  HashMix(h, std::bit_cast<std::uint32_t>(AWidth));
-  HashMix(h, std::bit_cast<std::uint32_t>(AHeight));
-  return h;
-}
-
 void TTextEngine::MakeLayout(TBlock& ABlock) {
   const TTextSettings& s = ABlock.Settings;
   const TFormat& format = Format(s.Font);
@@ -329,8 +319,8 @@ void TTextEngine::MakeLayout(TBlock& ABlock) {
   const auto length = static_cast<UINT32>(text.size());
   FLaidOut += text.size();
   // Without a width the lines are laid out against x = 0 and placed by hand.
-  const float maxWidth = ABlock.Width >= 0 ? ABlock.Width : 0;
-  const float maxHeight = ABlock.Height >= 0 ? ABlock.Height : kUnbounded;
+  const float maxWidth = ABlock.Box.Width >= 0 ? ABlock.Box.Width : 0;
+  const float maxHeight = ABlock.Box.Height >= 0 ? ABlock.Box.Height : kUnbounded;
   ComPtr<IDWriteTextLayout> layout;
   if (TFactories::Instance().DWrite()->CreateTextLayout(Wide(text), length, format.Format.Get(),
                                                         maxWidth, maxHeight, &layout) < 0)
@@ -340,15 +330,19 @@ void TTextEngine::MakeLayout(TBlock& ABlock) {
   const DWRITE_TEXT_RANGE all{0, length};
   if (s.Font.Style & TFontStyle::Underline) layout->SetUnderline(TRUE, all);
   if (s.Font.Style & TFontStyle::StrikeOut) layout->SetStrikethrough(TRUE, all);
+  // Auto is DirectWrite's own left to right; leading is the side the
+  // reading direction starts from.
+  if (s.Direction == TTextDirection::RightToLeft)
+    layout->SetReadingDirection(DWRITE_READING_DIRECTION_RIGHT_TO_LEFT);
   switch (s.HorzAlign) {
     case TTextAlign::Leading: layout->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_LEADING); break;
     case TTextAlign::Center: layout->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER); break;
     case TTextAlign::Trailing: layout->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_TRAILING); break;
   }
   // Wrapping breaks inside a word that is wider than the line by itself.
-  layout->SetWordWrapping(s.WordWrap && ABlock.Width >= 0 ? DWRITE_WORD_WRAPPING_WRAP
-                                                          : DWRITE_WORD_WRAPPING_NO_WRAP);
-  if (s.Trimming != TTextTrimming::None && ABlock.Width >= 0) {
+  layout->SetWordWrapping(s.WordWrap && ABlock.Box.Width >= 0 ? DWRITE_WORD_WRAPPING_WRAP
+                                                              : DWRITE_WORD_WRAPPING_NO_WRAP);
+  if (s.Trimming != TTextTrimming::None && ABlock.Box.Width >= 0) {
     const DWRITE_TRIMMING trimming{s.Trimming == TTextTrimming::Word ? DWRITE_TRIMMING_GRANULARITY_WORD
                                                                      : DWRITE_TRIMMING_GRANULARITY_CHARACTER,
                                    0, 0};
@@ -379,130 +373,42 @@ void TTextEngine::MakeLayout(TBlock& ABlock) {
 
 TTextEngine::TBlock& TTextEngine::Block(std::u16string_view AText, const TTextSettings& ASettings,
                                         float AWidth, float AHeight) {
-  const TTextSettings settings = LayoutSettings(ASettings);
-  const std::size_t hash = Hash(AText, settings, AWidth, AHeight);
-  auto it = FBlocks.find(hash);
-  if (it != FBlocks.end())
-    for (TBlock& b : it->second)
-      if (b.Width == AWidth && b.Height == AHeight && b.Settings == settings && b.Text == AText)
-        return b;
-
-  if (FCount >= kMaxLayouts) {
-    FBlocks.clear();
-    FCount = 0;
-  }
-  TBlock block;
-  block.Text = std::u16string(AText);
-  block.Settings = settings;
-  block.Width = AWidth;
-  block.Height = AHeight;
-  MakeLayout(block);
-  std::vector<TBlock>& bucket = FBlocks[hash];
-  bucket.push_back(std::move(block));
-  ++FCount;
-  return bucket.back();
-}
-
-std::size_t TTextEngine::FirstCut(float AWidth, float ABottom, float AFontSize) const {
-  if (FLimits.FirstCut) return FLimits.FirstCut;
-  return EstimatedFirstCut(AWidth, ABottom, AFontSize);
-}
-
-TTextEngine::TShown TTextEngine::Covering(std::u16string_view AText,
-                                          const TTextSettings& ASettings, float AWidth,
-                                          float ABottom, std::size_t AFirst) {
-  const std::size_t n = AText.size();
-  const float size = std::max(1.0f, ASettings.Font.Size);
-  const float reach = ABottom + kInkRise * size;
-  const std::size_t endless = LineLimit(AWidth, size);
-  for (std::size_t p = AFirst;; p = p > n / 2 ? n : 2 * p) {
-    if (p >= n) return {&Block(AText, ASettings, AWidth, -1), TFit::Whole};
-    // 1. Lay out the text up to the cut. Where the cut falls does not
-    //    matter (inside a word, a grapheme cluster, a CR LF): only the last
-    //    two lines feel it, and they are not trusted.
-    TBlock& b = Block(AText.substr(0, CutAt(AText, p)), ASettings, AWidth, -1);
-    // 2. Done when the trusted lines run past every line that can show.
-    if (b.LineCount >= 3 && b.UntrustedTop >= reach) return {&b, TFit::Exact};
-    // 3. A line that never ends is as much as can be shown of it.
-    if (b.LastLineUnits >= endless) return {&b, TFit::Approximate};
-  }
-}
-
-TTextEngine::TShown TTextEngine::Shown(std::u16string_view AText, const TTextSettings& ASettings,
-                                       float AWidth, float AHeight, float AAreaWidth,
-                                       float ABottom) {
-  const std::size_t n = AText.size();
-  auto whole = [&] { return TShown{&Block(AText, ASettings, AWidth, AHeight), TFit::Whole}; };
-  if (!FLimits.Bounded) return whole();
-  // 1. Wrapped text from the top: its first lines are all that shows, and
-  //    a prefix gives exactly them.
-  const bool wraps = ASettings.WordWrap && AWidth >= 0;
-  const std::size_t first = FirstCut(AAreaWidth, ABottom, ASettings.Font.Size);
-  if (wraps && ASettings.Trimming == TTextTrimming::None &&
-      ASettings.VertAlign == TTextAlign::Leading)
-    return n <= first ? whole() : Covering(AText, ASettings, AWidth, ABottom, first);
-  // 2. Otherwise what shows depends on the whole layout: affordable up to
-  //    a length, beyond it the text is shown from its start.
-  if (n <= kWholeLayoutUnits) return whole();
-  if (wraps) {
-    TTextSettings plain = ASettings;
-    plain.Trimming = TTextTrimming::None;
-    plain.VertAlign = TTextAlign::Leading;
-    const TShown cut = Covering(AText, plain, AWidth, ABottom, first);
-    if (cut.Fit == TFit::Whole) return whole();
-    const std::u16string text = cut.Block->Text;  // the next Block() may move it
-    return {&Block(text, ASettings, AWidth, AHeight), TFit::Approximate};
-  }
-  // 3. Unwrapped: one line per paragraph, each cut past the area's width,
-  //    as many as reach its bottom.
-  const double size = std::max(1.0f, ASettings.Font.Size);
-  const auto paragraphs = static_cast<std::size_t>(ABottom / size) + 4;
-  const std::size_t head = std::clamp<std::size_t>(FirstCut(AAreaWidth, 0, ASettings.Font.Size),
-                                                   16, kMaxHeadUnits / paragraphs + 16);
-  return {&Block(Heads(AText, paragraphs, head, IsParagraphSeparator), ASettings, AWidth, AHeight), TFit::Approximate};
+  return FBlocks.Block(AText, ASettings, {AWidth, AHeight}, [&](TBlock& ABlock) { MakeLayout(ABlock); });
 }
 
 TSizeF TTextEngine::MeasureWrapped(std::u16string_view AText, const TTextSettings& ASettings,
                                    float AWidth) {
-  // Line by line in windows: each window starts at a line start, so it
-  // breaks its lines as the whole text does; its last two lines are laid
-  // out again by the next window. The lines a window vouches for are laid
-  // out once more on their own for their width, which DirectWrite gives
-  // for a whole layout only.
+  // Line by line in windows. The lines a window vouches for are laid out
+  // once more on their own for their width, which DirectWrite gives for a
+  // whole layout only.
   const float size = std::max(1.0f, ASettings.Font.Size);
-  const std::size_t first = FirstCut(AWidth, 6 * size, size);
+  const std::size_t first = FirstCut(FLimits, AWidth, 6 * size, size);
   const std::size_t endless = LineLimit(AWidth, size);
   double height = 0;
   float width = 0;
-  std::size_t start = 0;
-  for (std::size_t window = first; start < AText.size() && height < kMaxTextExtent;) {
-    const std::u16string_view rest = AText.substr(start);
-    const bool last = rest.size() <= window;
-    const std::u16string_view text = last ? rest : rest.substr(0, CutAt(rest, window));
-    const TBlock& b = Block(text, ASettings, AWidth, -1);
-    if (!b.Layout) break;
+  using TBounded = TBoundedText<TLayouts>;
+  TBounded::MeasureWrapped(AText, first, height, [&](std::u16string_view AWindow, bool ALast) {
+    const TBlock& b = Block(AWindow, ASettings, AWidth, -1);
+    if (!b.Layout) return TBounded::TWindow{.Last = true};
     const std::vector<DWRITE_LINE_METRICS> lines = LineMetrics(b.Layout.Get());
-    const bool endlessLine = !last && lines.size() < 3 && b.LastLineUnits >= endless;
-    if (!last && !endlessLine && lines.size() < 3) {
-      window *= 2;
-      continue;
-    }
+    const bool endlessLine = !ALast && lines.size() < 3 && b.LastLineUnits >= endless;
+    if (!ALast && !endlessLine && lines.size() < 3) return TBounded::TWindow{.Grow = true};
     // The lines this window vouches for: all of them at the end (or when a
     // line never ends), else all but the last two.
-    if (last || endlessLine) {
+    if (ALast || endlessLine) {
       height += b.Logical.Height();
       width = std::max(width, b.Logical.Width());
-      break;
+      return TBounded::TWindow{.Last = true};
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
       height += lines[i].height;
       kept += lines[i].length;
     }
-    const TBlock& own = Block(text.substr(0, kept), ASettings, AWidth, -1);
+    const TBlock& own = Block(AWindow.substr(0, kept), ASettings, AWidth, -1);
     width = std::max(width, own.Logical.Width());
-    start += kept;
-  }
+    return TBounded::TWindow{.Units = kept};
+  });
   return {std::min(width, kMaxTextExtent), std::min(static_cast<float>(height), kMaxTextExtent)};
 }
 
@@ -512,17 +418,9 @@ TSizeF TTextEngine::Measure(std::u16string_view AText, const TTextSettings& ASet
   // Measuring asks for the natural size: never trim it away.
   s.Trimming = TTextTrimming::None;
   const float width = s.WordWrap && AMaxWidth > 0 ? AMaxWidth : -1;
-  const float area = width >= 0 ? AMaxWidth : kMaxTextExtent;
-  auto capped = [](const TBlock& ABlock) {
-    return TSizeF{std::min(ABlock.Logical.Width(), kMaxTextExtent),
-                  std::min(ABlock.Logical.Height(), kMaxTextExtent)};
-  };
-  const std::size_t whole = width >= 0 ? FirstCut(area, 16 * std::max(1.0f, s.Font.Size), s.Font.Size)
-                                       : kWholeLayoutUnits;
-  if (!FLimits.Bounded || AText.size() <= whole) return capped(Block(AText, s, width, -1));
-  if (width >= 0) return MeasureWrapped(AText, s, width);
-  // Unwrapped: as many paragraph heads as could fill the extent.
-  return capped(*Shown(AText, s, width, -1, area, kMaxTextExtent).Block);
+  return TBoundedText<TLayouts>({*this}, FLimits).Measure(AText, s, width, AMaxWidth, [&] {
+    return MeasureWrapped(AText, s, width);
+  });
 }
 
 void TTextEngine::Draw(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush,
@@ -535,7 +433,8 @@ void TTextEngine::Draw(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush,
   const float width = ASettings.WordWrap || trims ? ARect.Width() : -1;
   const float height = ASettings.WordWrap && trims ? ARect.Height() : -1;
   // 2. What can show.
-  const TShown shown = Shown(AText, ASettings, width, height, ARect.Width(), ARect.Height());
+  TBoundedText<TLayouts> bounded({*this}, FLimits);
+  const auto shown = bounded.Shown(AText, ASettings, width, height, ARect.Width(), ARect.Height());
   const TBlock& b = *shown.Block;
   if (!b.Layout) return;
 
@@ -545,7 +444,7 @@ void TTextEngine::Draw(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush,
   float x = ARect.Left;
   if (width < 0)
     x += (ARect.Width() - b.Logical.Width()) * AlignFactor(ASettings.HorzAlign) - b.Logical.Left;
-  const bool fromTop = shown.Fit == TFit::Approximate && b.Logical.Height() > ARect.Height();
+  const bool fromTop = shown.Fit == TTextFit::Approximate && b.Logical.Height() > ARect.Height();
   const float y = ARect.Top +
                   (ARect.Height() - b.Logical.Height()) *
                       (fromTop ? 0 : AlignFactor(ASettings.VertAlign)) -
@@ -554,7 +453,7 @@ void TTextEngine::Draw(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush,
   // 4. Clip only when the ink leaves the rect: most labels fit. A cut
   //    always clips: the lines past the area are not the whole text's.
   const TRectF ink = b.Ink.Offset(x, y);
-  const bool clip = shown.Fit != TFit::Whole || ink.Left < ARect.Left || ink.Top < ARect.Top ||
+  const bool clip = shown.Fit != TTextFit::Whole || ink.Left < ARect.Left || ink.Top < ARect.Top ||
                     ink.Right > ARect.Right || ink.Bottom > ARect.Bottom;
   if (clip)
     ATarget->PushAxisAlignedClip({ARect.Left, ARect.Top, ARect.Right, ARect.Bottom},

@@ -4,11 +4,9 @@
 // natural, unhinted metrics, so one layout serves every scale. Internal to
 // the painter.
 //
-// Work is bounded by what can show, not by the text's length, as in the
-// Cairo painter: a wrapped text is laid out only as far as the lines that
-// reach into its area (a prefix whose layout is known to agree with the
-// whole text's there), unwrapped text as far as its area's width shows,
-// and measuring stops at kMaxTextExtent.
+// Work is bounded by what can show, not by the text's length
+// (ui/paint/BoundedText.h): the engine supplies its layouts and their
+// lines.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +20,8 @@
 #include "ui/core/Geometry.h"
 #include "ui/core/Text.h"
 #include "ui/direct2d/Factories.h"
+#include "ui/paint/BoundedText.h"
+#include "ui/paint/TextLayoutCache.h"
 
 namespace ui::paint {
 
@@ -56,12 +56,8 @@ class TTextEngine {
   std::vector<TLine> Lines(std::u16string_view AText, const TTextSettings& ASettings,
                            float AWidth);
 
-  // How far the engine may skip text. Tests turn the bound off to compare
-  // with the whole layout, or force where the first cut is tried.
-  struct TLimits {
-    bool Bounded = true;
-    std::size_t FirstCut = 0;  // UTF-16 units; 0: estimated from the area
-  };
+  // How far the engine may skip text.
+  using TLimits = TTextLimits;
   void SetLimits(const TLimits& ALimits) { FLimits = ALimits; }
   // UTF-16 units handed to DirectWrite so far (every layout made), for
   // tests that check the work stays bounded.
@@ -69,15 +65,21 @@ class TTextEngine {
 
   // Drops every layout and format; the next call starts afresh.
   void Reset();
-  std::size_t CachedLayouts() const { return FCount; }
+  std::size_t CachedLayouts() const { return FBlocks.Count(); }
 
  private:
+  // What a text is laid out in, in units.
+  struct TBox {
+    float Width = -1;   // -1: no width
+    float Height = -1;  // -1: no height limit
+    friend bool operator==(const TBox&, const TBox&) = default;
+    void MixInto(std::size_t& AHash) const;
+  };
   // A laid-out text. Extents are in units relative to the layout origin.
   struct TBlock {
     std::u16string Text;
     TTextSettings Settings;  // only the fields that change the layout
-    float Width = -1;        // -1: no width
-    float Height = -1;       // -1: no height limit
+    TBox Box;
     ComPtr<IDWriteTextLayout> Layout;
     TRectF Logical;
     TRectF Ink;
@@ -87,16 +89,8 @@ class TTextEngine {
     float UntrustedTop = 0;      // top of the second-to-last line
     std::size_t LastLineUnits = 0;
   };
-  // What of a text is laid out for an area.
-  enum class TFit : std::uint8_t {
-    Whole,        // the whole text
-    Exact,        // a prefix that shows exactly as the whole text would
-    Approximate,  // a prefix or paragraph heads, shown from the top
-  };
-  struct TShown {
-    TBlock* Block = nullptr;
-    TFit Fit = TFit::Whole;
-  };
+  // The layouts as bounded text takes them.
+  struct TLayouts;
   struct TFamily {
     std::u16string Name;
     ComPtr<IDWriteFont> Font;  // of the format's weight and style; null if unknown
@@ -123,28 +117,13 @@ class TTextEngine {
                             const std::u16string& AText);
   TBlock& Block(std::u16string_view AText, const TTextSettings& ASettings, float AWidth,
                 float AHeight);
-  static TTextSettings LayoutSettings(const TTextSettings& ASettings);
-  static std::size_t Hash(std::u16string_view AText, const TTextSettings& ASettings, float AWidth,
-                          float AHeight);
   void MakeLayout(TBlock& ABlock);
-
-  // The block that shows AText in an area ABottom units tall (wrapped at
-  // AWidth), and how it relates to the whole text.
-  TShown Shown(std::u16string_view AText, const TTextSettings& ASettings, float AWidth,
-               float AHeight, float AAreaWidth, float ABottom);
-  // The shortest prefix, among AFirst, 2 AFirst, 4 AFirst ..., whose
-  // layout vouches for every line starting above ABottom.
-  TShown Covering(std::u16string_view AText, const TTextSettings& ASettings, float AWidth,
-                  float ABottom, std::size_t AFirst);
-  std::size_t FirstCut(float AWidth, float ABottom, float AFontSize) const;
   TSizeF MeasureWrapped(std::u16string_view AText, const TTextSettings& ASettings, float AWidth);
 
   ComPtr<IDWriteFontCollection> FFonts;  // the system's
   std::vector<TFormat> FFormats;
   std::vector<std::pair<std::string, std::vector<std::u16string>>> FFamilies;
-  // Buckets by full hash; a bucket holds the few blocks that collide.
-  std::unordered_map<std::size_t, std::vector<TBlock>> FBlocks;
-  std::size_t FCount = 0;
+  TTextLayoutCache<TBlock> FBlocks;
   TLimits FLimits;
   std::size_t FLaidOut = 0;
 };

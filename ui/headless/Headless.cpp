@@ -12,14 +12,13 @@ namespace {
 class TAutoActivatingHost : public THeadlessFormHost {
  public:
   TAutoActivatingHost(TForm& AForm, THeadlessPlatform& APlatform)
-      : THeadlessFormHost(AForm), FFormRef(AForm), FPlatform(APlatform) {}
+      : THeadlessFormHost(AForm), FPlatform(APlatform) {}
   void Show() override {
     THeadlessFormHost::Show();
-    if (FPlatform.AutoActivate) FFormRef.Activate();
+    if (FPlatform.AutoActivate) Form().Activate();
   }
 
  private:
-  TForm& FFormRef;
   THeadlessPlatform& FPlatform;
 };
 }  // namespace

@@ -24,6 +24,7 @@ class THeadlessFormHost : public IFormHost {
   void ClientSizeChanged() override {}
   float Scale() const override { return FScale; }
 
+  TForm& Form() const { return FForm; }
   bool Visible() const { return FVisible; }
   int Invalidations() const { return FInvalidations; }
   void SetScale(float AScale) { FScale = AScale; }

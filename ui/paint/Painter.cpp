@@ -50,6 +50,14 @@ void UnregisterTextService() {
   InstalledService().reset();
 }
 
+bool CoversTranslucently(const TForm& AForm, const TElement* AChild) {
+  const TControl* c = const_cast<TElement*>(AChild)->AsControl();
+  if (!c || !c->Visible() || !(c->Opacity() < 1)) return false;
+  const TRectF b = c->BoundsRect();
+  return b.Left <= 0 && b.Top <= 0 && b.Right >= AForm.ClientWidth() &&
+         b.Bottom >= AForm.ClientHeight();
+}
+
 void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride, float AScale,
                const TRectF* AClip) {
   PaintForm(AForm, APixels, AWidth, AHeight, AStride, AScale, TPixelFormat::ARGB32, AClip);

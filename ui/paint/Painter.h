@@ -5,6 +5,7 @@
 // freely; ui/paint/Painter.cpp holds what needs none.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,6 +61,29 @@ void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride
 enum class TPixelFormat : std::uint8_t { ARGB32, RGB24 };
 void PaintForm(TForm& AForm, void* APixels, int AWidth, int AHeight, int AStride, float AScale,
                TPixelFormat AFormat, const TRectF* AClip = nullptr);
+
+/// Device pixels X0 <= x < X1, Y0 <= y < Y1 of a window.
+struct TDeviceRect {
+  int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+};
+
+// Paints the form's children from AFirst on (its background too when AFirst
+// is 0, as TForm::PaintLayers) at AScale device pixels per unit into
+// caller-owned premultiplied ARGB32 pixels that hold the window's device
+// pixels AHeld, AStride bytes a row, the first one AHeld's top-left: those
+// of APaint (within AHeld) are cleared to transparent and painted, no
+// other pixel is touched. For a host that draws what lies beneath those
+// children itself (the overlay host: the program's own picture beneath,
+// and a translucent cover as one fill) and keeps only the part of the
+// window that holds anything. Keeps no layer.
+void PaintFormLayers(TForm& AForm, std::size_t AFirst, void* APixels, int AStride,
+                     const TDeviceRect& AHeld, float AScale, const TDeviceRect& APaint);
+
+// Whether AChild, one of the form's children, is shown, translucent and
+// covers the whole window, as a dialog's backdrop does: what lies beneath
+// it is then worth keeping (the layers below), and the overlay host hands
+// it out as one fill.
+bool CoversTranslucently(const TForm& AForm, const TElement* AChild);
 
 // What lies beneath a translucent element that covers the whole window (a
 // dialog's backdrop) is kept as a layer of pixels between frames, and a

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "ui/core/Animation.h"
+#include "ui/core/FrameDriver.h"
 #include "ui/core/PlatformServices.h"
 #include "ui/paint/Painter.h"
 #include "ui/sdl/SdlInput.h"
@@ -25,7 +27,8 @@ namespace ui::sdl {
 
 class TSdlFormHost;
 
-struct TSdlPlatform::TImpl {
+// The loop's steps are the frame driver's; this is SDL's side of them.
+struct TSdlPlatform::TImpl final : IEventSource {
   explicit TImpl(TSdlPlatform& AOwner) : Owner(AOwner) {}
 
   TSdlFormHost* HostOf(Uint32 AWindowId) const;
@@ -34,39 +37,31 @@ struct TSdlPlatform::TImpl {
   void WindowEvent(const SDL_WindowEvent& AEvent);
   void KeyEvent(const SDL_KeyboardEvent& AEvent, bool ADown);
   void TextEvent(const SDL_TextInputEvent& AEvent);
-  void PaintDirty();
-  void StartCadence(double AOrigin);
-  double NextFrameTime() const { return CadenceOrigin + (FrameIndex + 1) * FramePeriod; }
   double RefreshPeriod() const;
+
+  // IEventSource
+  double Now() override { return TSdlPlatform::Now(); }
+  bool WaitForEvents(double ADeadline) override;
+  void DispatchEvents() override;
 
   TSdlPlatform& Owner;
   IPlatform* Previous = nullptr;
-  std::vector<TSdlFormHost*> Hosts;
+  // Made once SDL runs; its windows are the TSdlFormHosts.
+  std::unique_ptr<TFrameDriver> Driver;
+  // The event a wait took, dispatched first.
+  SDL_Event Waited{};
+  bool HasWaited = false;
   Uint32 WakeEventType = 0;
   SDL_threadID LoopThread = 0;
   bool HasVirtualKeyboard = false;
   // Under the offscreen and dummy drivers no window ever gets focus from
   // the system, so a shown form is made active the way a desktop would.
   bool SystemFocus = true;
-  // Frame cadence: frames fall on Origin + k * Period from the start of the
-  // animations, whatever the work per frame costs, so none drifts or bunches.
-  bool Animating = false;
-  double CadenceOrigin = 0;
-  double FramePeriod = 1.0 / 60;
-  long long FrameIndex = 0;
-  // The space bar reaches the focused control as a key press; SDL then
-  // also sends it as text, which must not press a button a second time.
-  bool SwallowSpaceText = false;
   // Dead keys and the Compose key, their table loaded when first wanted.
   std::unique_ptr<TX11Compose> Compose;
-  bool FirstFramePresented = false;
 };
 
 namespace {
-
-// The animation timer must never run backwards, also when a frame was
-// ticked a hair before the clock reached its slot.
-double TimerNow() { return std::max(TSdlPlatform::Now(), AnimationTimer().Now()); }
 
 int RoundUnits(float AValue) { return std::max(1, static_cast<int>(std::lround(AValue))); }
 
@@ -149,11 +144,50 @@ class TNoSessionBusAutolaunch {
   bool FSet = false;
 };
 
+bool IsSet(const char* AName) {
+  const char* value = std::getenv(AName);
+  return value && *value;
+}
+
+// SDL's video drivers that show nothing. Where no display answers, SDL
+// falls back on offscreen, and a program would run with no window and no
+// word.
+bool ShowsNothing(std::string_view ADriver) {
+  return ADriver == "offscreen" || ADriver == "dummy" || ADriver == "evdev";
+}
+
+// The drivers SDL may try when nothing asked for one: those that show
+// windows on a display, in SDL's order. Wayland is left out where
+// libwayland could find no compositor (neither WAYLAND_DISPLAY nor
+// XDG_RUNTIME_DIR is set): trying would only print an error of its own.
+std::string DisplayDrivers() {
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string_view name = SDL_GetVideoDriver(i);
+    if (ShowsNothing(name)) continue;
+    if (name == "wayland" && !IsSet("WAYLAND_DISPLAY") && !IsSet("XDG_RUNTIME_DIR")) continue;
+    if (!list.empty()) list += ',';
+    list += name;
+  }
+  return list;
+}
+
+std::string NoDisplayMessage() {
+  std::string tried;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (!IsSet(name)) continue;
+    tried += tried.empty() ? " " : ", ";
+    tried += std::string(name) + "=" + std::getenv(name);
+  }
+  if (tried.empty()) return "no display to open windows on: DISPLAY and WAYLAND_DISPLAY are unset";
+  return "no display to open windows on: none answered at" + tried;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- form host
 
-class TSdlFormHost final : public IFormHost {
+class TSdlFormHost final : public IFormHost, public IFrameWindow {
  public:
   TSdlFormHost(TSdlPlatform::TImpl& APlatform, TForm& AForm) : FPlatform(&APlatform), FForm(AForm) {
     // Hidden until Show, so that caption and size changes before it never
@@ -164,21 +198,16 @@ class TSdlFormHost final : public IFormHost {
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!FWindow) throw std::runtime_error(std::string("SDL_CreateWindow: ") + SDL_GetError());
     FWindowId = SDL_GetWindowID(FWindow);
-    FPlatform->Hosts.push_back(this);
+    FPlatform->Driver->AddWindow(*this);
   }
 
-  ~TSdlFormHost() override {
-    if (FPlatform) {
-      auto& hosts = FPlatform->Hosts;
-      hosts.erase(std::remove(hosts.begin(), hosts.end(), this), hosts.end());
-    }
-    Detach();
-  }
+  ~TSdlFormHost() override { Detach(); }
   TSdlFormHost(const TSdlFormHost&) = delete;
   TSdlFormHost& operator=(const TSdlFormHost&) = delete;
 
   // The platform goes away before this form: let go of SDL while it lives.
   void Detach() {
+    if (FPlatform) FPlatform->Driver->RemoveWindow(*this);
     if (FStaging) SDL_FreeSurface(FStaging);
     FStaging = nullptr;
     if (FWindow) SDL_DestroyWindow(FWindow);
@@ -186,7 +215,7 @@ class TSdlFormHost final : public IFormHost {
     FPlatform = nullptr;
   }
 
-  TForm& Form() const { return FForm; }
+  TForm& Form() const override { return FForm; }
   Uint32 WindowId() const { return FWindowId; }
 
   void Show() override {
@@ -246,7 +275,7 @@ class TSdlFormHost final : public IFormHost {
   // Paints what changed (everything when the surface is new) straight into
   // the window's surface and presents only that area. Returns whether a
   // frame reached the window.
-  bool Paint() {
+  bool PaintFrame() override {
     if (!FWindow || !FForm.Showing()) {
       FForm.TakeDirtyRect();
       return false;
@@ -322,7 +351,21 @@ class TSdlFormHost final : public IFormHost {
 
 // ---------------------------------------------------------------- platform
 
-TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
+TSdlPlatform::TSdlPlatform(TSdlVideo AVideo) : FImpl(std::make_unique<TImpl>(*this)) {
+  // The drivers SDL chooses from: offscreen when the program asks for it;
+  // what SDL_VIDEODRIVER names when it is set (the environment, or the
+  // hint a program set); otherwise only those that show a window, so that
+  // no display means a clear error rather than a program nobody sees.
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const bool displayOnly = AVideo == TSdlVideo::Display && !(asked && *asked);
+  const std::string drivers = AVideo == TSdlVideo::Offscreen ? "offscreen"
+                              : displayOnly                  ? DisplayDrivers()
+                                                             : "";
+  if (displayOnly && drivers.empty())
+    throw ENoDisplayError("no display to open windows on: this SDL has no driver for one");
+  if (!drivers.empty())
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+
   // Without this SDL backs the window surface with an OpenGL texture, which
   // on software GL costs start-up time, memory and threads for nothing.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -351,20 +394,21 @@ TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
     initResult = SDL_Init(SDL_INIT_VIDEO);
     ui::paint::EndFontSetUp();
   }
+  // SDL has chosen; the hint is put back as it was found.
+  if (!drivers.empty()) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, nullptr, SDL_HINT_OVERRIDE);
   const char* driver = initResult == 0 ? SDL_GetCurrentVideoDriver() : nullptr;
   FImpl->Compose->Started(driver && std::string(driver) == "x11");
   if (initResult != 0) {
 #ifdef LUMORA_SDL_X11_ERROR_FILTER
     RemoveX11ErrorFilter();
 #endif
+    // Every driver that shows a window failed: no display answered.
+    if (displayOnly) throw ENoDisplayError(NoDisplayMessage());
     throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
   }
   FImpl->WakeEventType = SDL_RegisterEvents(1);
   FImpl->LoopThread = SDL_ThreadID();
-  if (driver) {
-    const std::string name = driver;
-    FImpl->SystemFocus = name != "offscreen" && name != "dummy";
-  }
+  if (driver) FImpl->SystemFocus = !ShowsNothing(driver);
   if (SDL_HasScreenKeyboardSupport()) {
     TPlatformServices::Current().AddPlatformService<IFMXVirtualKeyboardService>(
         std::make_shared<TSdlVirtualKeyboard>());
@@ -373,20 +417,21 @@ TSdlPlatform::TSdlPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
   FImpl->Previous = Application().Platform();
   Application().SetPlatform(this);
   ui::paint::Install();
-  AnimationTimer().SetNow(Now());
-  AnimationTimer().OnActivity = [this] {
-    if (!FImpl->Animating) FImpl->StartCadence(AnimationTimer().Now());
-    WakeUp();
-  };
+  FImpl->Driver = std::make_unique<TFrameDriver>(
+      TFrameDriver::THooks{[this] { return FImpl->RefreshPeriod(); }, [this] { WakeUp(); },
+                           [this] {
+                             if (OnFramePresented) OnFramePresented(Now());
+                           }},
+      Now());
 }
 
 TSdlPlatform::~TSdlPlatform() {
-  AnimationTimer().OnActivity = nullptr;
+  FImpl->Driver->Stop();
   Application().DestroyForms();
   // Forms the application does not own may outlive the platform; their
   // windows may not outlive SDL.
-  for (TSdlFormHost* host : std::vector<TSdlFormHost*>(FImpl->Hosts)) host->Detach();
-  FImpl->Hosts.clear();
+  for (IFrameWindow* window : std::vector<IFrameWindow*>(FImpl->Driver->Windows()))
+    static_cast<TSdlFormHost*>(window)->Detach();
   if (FImpl->HasVirtualKeyboard)
     TPlatformServices::Current().RemovePlatformService<IFMXVirtualKeyboardService>();
   if (Application().Platform() == this) Application().SetPlatform(FImpl->Previous);
@@ -420,67 +465,30 @@ void TSdlPlatform::WakeUp() {
   SDL_PushEvent(&e);
 }
 
-void TSdlPlatform::RunLoop() {
-  TImpl& p = *FImpl;
-  AnimationTimer().SetNow(TimerNow());
-  while (!Application().Terminated()) {
-    // 1. Whatever changed reaches the windows before the loop waits; the
-    //    first frame goes out here, right after the main form was shown.
-    p.PaintDirty();
-
-    // 2. Work queued for this thread (by other threads, or by handlers for
-    //    later) runs after the frame; what it changes is painted before the
-    //    loop waits.
-    if (Application().ProcessQueued()) continue;
-
-    // 3. Wait: for ever while nothing runs (no polling), else until the
-    //    next frame slot or an event, whichever comes first.
-    SDL_Event e;
-    bool got = false;
-    bool frameDue = false;
-    double due = 0;
-    if (AnimationTimer().HasRunning()) {
-      if (!p.Animating) p.StartCadence(AnimationTimer().Now());
-      due = p.NextFrameTime();
-      const double wait = due - Now();
-      if (wait > 0)
-        got = SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(wait * 1000))) == 1;
-      else
-        got = SDL_PollEvent(&e) == 1;
-      // SDL's timeout counts whole milliseconds and may end one early.
-      frameDue = Now() >= due - 0.001;
-    } else {
-      p.Animating = false;
-      got = SDL_WaitEvent(&e) == 1;
-    }
-
-    // 4. Events, with the timer's clock set to the time they arrived, so
-    //    that an animation they start counts from now.
-    if (got) {
-      AnimationTimer().SetNow(TimerNow());
-      p.Dispatch(e);
-      while (!Application().Terminated() && SDL_PollEvent(&e)) p.Dispatch(e);
-    }
-
-    // 5. The frame: advance the animations; step 1 paints what they changed.
-    if (frameDue && !Application().Terminated() && AnimationTimer().HasRunning()) {
-      const double now = std::max(TimerNow(), due);
-      p.FrameIndex = std::max(p.FrameIndex + 1, static_cast<long long>(std::floor(
-                                                    (now - p.CadenceOrigin) / p.FramePeriod + 1e-6)));
-      try {
-        AnimationTimer().Tick(now);
-      } catch (...) {
-        Application().HandleException(std::current_exception());
-      }
-    }
-  }
-}
+void TSdlPlatform::RunLoop() { FImpl->Driver->Run(*FImpl); }
 
 // ---------------------------------------------------------------- loop parts
 
+bool TSdlPlatform::TImpl::WaitForEvents(double ADeadline) {
+  if (ADeadline == TFrameDriver::kNoDeadline) {
+    HasWaited = SDL_WaitEvent(&Waited) == 1;
+  } else {
+    const double wait = ADeadline - Now();
+    HasWaited = wait > 0 ? SDL_WaitEventTimeout(&Waited, static_cast<int>(std::ceil(wait * 1000))) == 1
+                         : SDL_PollEvent(&Waited) == 1;
+  }
+  return HasWaited;
+}
+
+void TSdlPlatform::TImpl::DispatchEvents() {
+  if (std::exchange(HasWaited, false)) Dispatch(Waited);
+  SDL_Event e;
+  while (!Application().Terminated() && SDL_PollEvent(&e)) Dispatch(e);
+}
+
 TSdlFormHost* TSdlPlatform::TImpl::HostOf(Uint32 AWindowId) const {
-  for (TSdlFormHost* h : Hosts)
-    if (h->WindowId() == AWindowId) return h;
+  for (IFrameWindow* w : Driver->Windows())
+    if (auto* h = static_cast<TSdlFormHost*>(w); h->WindowId() == AWindowId) return h;
   return nullptr;
 }
 
@@ -491,8 +499,9 @@ TForm* TSdlPlatform::TImpl::KeyTarget(Uint32 AWindowId) const {
 
 double TSdlPlatform::TImpl::RefreshPeriod() const {
   int display = 0;
-  if (!Hosts.empty()) {
-    if (SDL_Window* w = SDL_GetWindowFromID(Hosts.front()->WindowId()))
+  if (Driver && !Driver->Windows().empty()) {
+    const auto* first = static_cast<const TSdlFormHost*>(Driver->Windows().front());
+    if (SDL_Window* w = SDL_GetWindowFromID(first->WindowId()))
       display = std::max(0, SDL_GetWindowDisplayIndex(w));
   }
   SDL_DisplayMode mode{};
@@ -500,32 +509,6 @@ double TSdlPlatform::TImpl::RefreshPeriod() const {
       mode.refresh_rate <= 500)
     return 1.0 / mode.refresh_rate;
   return 1.0 / 60;
-}
-
-void TSdlPlatform::TImpl::StartCadence(double AOrigin) {
-  Animating = true;
-  CadenceOrigin = AOrigin;
-  FrameIndex = 0;
-  FramePeriod = RefreshPeriod();
-}
-
-void TSdlPlatform::TImpl::PaintDirty() {
-  bool presented = false;
-  for (TSdlFormHost* h : Hosts) {
-    try {
-      presented = h->Paint() || presented;
-    } catch (...) {
-      Application().HandleException(std::current_exception());
-    }
-  }
-  if (!presented) return;
-  if (Owner.OnFramePresented) Owner.OnFramePresented(Now());
-  // Once the first window is on screen, the fonts libraries expect to
-  // show are prepared in the background.
-  if (!FirstFramePresented) {
-    FirstFramePresented = true;
-    PrepareExpectedText();
-  }
 }
 
 void TSdlPlatform::TImpl::Dispatch(const SDL_Event& AEvent) {
@@ -598,28 +581,15 @@ void TSdlPlatform::TImpl::WindowEvent(const SDL_WindowEvent& AEvent) {
 void TSdlPlatform::TImpl::KeyEvent(const SDL_KeyboardEvent& AEvent, bool ADown) {
   TForm* form = KeyTarget(AEvent.windowID);
   const TKey key = KeyFromSdl(AEvent.keysym.sym);
-  if (ADown) SwallowSpaceText = key == vk::Space;
-  if (!form || key == 0) return;
-  const TShiftState shift =
-      ShiftFromSdl(AEvent.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
-  const char16_t keyChar = key == vk::Space ? u' ' : 0;
-  if (ADown) form->KeyDown(key, keyChar, shift);
-  else form->KeyUp(key, keyChar, shift);
+  const TShiftState shift = ShiftFromSdl(AEvent.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
+  if (ADown) Driver->KeyDown(form, key, shift);
+  else Driver->KeyUp(form, key, shift);
 }
 
 void TSdlPlatform::TImpl::TextEvent(const SDL_TextInputEvent& AEvent) {
-  const std::u16string text = Utf8ToUtf16(AEvent.text);
-  const bool swallow = SwallowSpaceText && text == u" ";
-  SwallowSpaceText = false;
-  if (swallow) return;
-  TWeakRef<TForm> form(KeyTarget(AEvent.windowID));
   const TShiftState shift = ShiftFromSdl(static_cast<std::uint16_t>(SDL_GetModState()),
                                          SDL_GetMouseState(nullptr, nullptr));
-  // Typed characters arrive as key presses without a key code.
-  for (char16_t c : text) {
-    if (!form) break;
-    form->KeyDown(0, c, shift);
-  }
+  Driver->Text(KeyTarget(AEvent.windowID), Utf8ToUtf16(AEvent.text), shift);
 }
 
 }  // namespace ui::sdl

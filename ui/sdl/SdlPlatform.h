@@ -9,23 +9,50 @@
 //     ui::Application().Run();
 //   }
 //
+// Without a display the constructor throws ENoDisplayError, whose message
+// is one line for the program to print before it exits with status 1.
+//
 // No SDL type appears here; everything SDL lives in the implementation.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "ui/core/Application.h"
 
 namespace ui::sdl {
 
+/// Where the SDL host's windows go.
+enum class TSdlVideo : std::uint8_t {
+  /// On a display: X11, Wayland, or a console's KMS. SDL's offscreen and
+  /// dummy drivers, which show nothing, are not fallen back on; they serve
+  /// only when the SDL_VIDEODRIVER environment variable (or SDL's hint of
+  /// that name, set before the platform is made) names one.
+  Display,
+  /// Windows without a screen, on SDL's offscreen driver, whatever the
+  /// environment says: for tests and runs that only look at the pixels.
+  Offscreen,
+};
+
+/// Thrown by TSdlPlatform's constructor where no display can be opened.
+/// The message is one line, such as "no display to open windows on:
+/// DISPLAY and WAYLAND_DISPLAY are unset".
+class ENoDisplayError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 /// The SDL2 platform: a native window per form, the event loop, frame
 /// pacing. See the file's description for its place in main().
 class TSdlPlatform : public IPlatform {
  public:
-  // Starts SDL's video subsystem (throws std::runtime_error when it cannot),
-  // installs itself as the application's platform and installs the painter.
-  TSdlPlatform();
+  // Starts SDL's video subsystem, installs itself as the application's
+  // platform and installs the painter. Throws ENoDisplayError where
+  // AVideo is Display and no display can be opened, std::runtime_error
+  // when SDL fails otherwise.
+  explicit TSdlPlatform(TSdlVideo AVideo = TSdlVideo::Display);
   // Frees the application's forms, shuts SDL down, then the painter.
   ~TSdlPlatform() override;
   TSdlPlatform(const TSdlPlatform&) = delete;

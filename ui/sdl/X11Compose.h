@@ -9,11 +9,11 @@
 // from that key on, every key event also goes through it (as a copy), and
 // what it composes arrives as text like any typed character, while SDL's
 // text for the keys it took into a sequence is dropped. Everything else
-// (keys, typed characters of any layout, Tab, Space) goes through SDL as
-// before; a dead key typed first composes as it always did.
+// (keys, typed characters of any layout, Tab, Space) comes from SDL
+// unchanged; a dead key typed first composes as with the whole table.
 //
 // Only the plain set-up defers: where XMODIFIERS names an input method,
-// SDL's own input method does the composing, as it did before.
+// SDL's own input method does all the composing.
 #pragma once
 
 #include <memory>

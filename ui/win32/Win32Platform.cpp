@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <mmsystem.h>
-#include <shellapi.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -14,12 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "ui/core/Animation.h"
+#include "ui/core/FrameDriver.h"
 #include "ui/core/PlatformServices.h"
 #include "ui/core/Utf.h"
 #include "ui/direct2d/WindowPainter.h"
 #include "ui/paint/Painter.h"
 #include "ui/win32/Win32Input.h"
+#include "ui/win32/Win32Settings.h"
 
 // The layer's strings are UTF-16, as Windows' own: they pass straight through.
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
@@ -28,7 +28,8 @@ namespace ui::win32 {
 
 class TWin32FormHost;
 
-struct TWin32Platform::TImpl {
+// The loop's steps are the frame driver's; this is Windows' side of them.
+struct TWin32Platform::TImpl final : IEventSource {
   explicit TImpl(TWin32Platform& AOwner) : Owner(AOwner) {}
 
   TWin32FormHost* HostOf(HWND AWindow) const;
@@ -38,16 +39,21 @@ struct TWin32Platform::TImpl {
   void PointerEvent(TWin32FormHost& AHost, UINT AMessage, WPARAM AWParam, LPARAM ALParam);
   void KeyEvent(HWND AWindow, WPARAM AVirtualKey, bool ADown);
   void TextEvent(HWND AWindow, WPARAM AChar);
-  void PaintDirty();
-  void Frame(double ADue);
-  void StartCadence(double AOrigin);
-  double NextFrameTime() const { return CadenceOrigin + (FrameIndex + 1) * FramePeriod; }
   double RefreshPeriod() const;
   void SetFineTimer(bool AOn);
 
+  // IEventSource
+  double Now() override { return TWin32Platform::Now(); }
+  bool WaitForEvents(double ADeadline) override;
+  void DispatchEvents() override;
+
   TWin32Platform& Owner;
   IPlatform* Previous = nullptr;
-  std::vector<TWin32FormHost*> Hosts;
+  // Made once the window classes exist; its windows are the TWin32FormHosts.
+  std::unique_ptr<TFrameDriver> Driver;
+  // The message a wait took, dispatched first.
+  MSG Waited{};
+  bool HasWaited = false;
   HINSTANCE Instance = nullptr;
   ATOM FormClass = 0;
   ATOM WakeClass = 0;
@@ -58,28 +64,16 @@ struct TWin32Platform::TImpl {
   // too. One wake-up message at a time is enough.
   HWND WakeWindow = nullptr;
   std::atomic<bool> WakePending{false};
-  std::shared_ptr<IMotionPreferenceService> Motion;
+  // The desktop's settings as the core's services, while the platform lives.
+  std::unique_ptr<TWin32Settings> Settings;
   IWin32AccessibleObjects* AccessibleObjects = nullptr;
-  bool HasVirtualKeyboard = false;
   bool RoutedExceptions = false;
   // The first window shown takes the show state the program was started
   // with (a shortcut set to "minimised", say).
   bool FirstShow = true;
-  // Frame cadence: frames fall on Origin + k * Period from the start of the
-  // animations, whatever the work per frame costs, so none drifts or bunches.
-  bool Animating = false;
-  double CadenceOrigin = 0;
-  double FramePeriod = 1.0 / 60;
-  long long FrameIndex = 0;
   // Timed waits end on the system's timer tick, 15.6 ms unless raised: too
   // coarse for a frame every 16.7 ms. Raised only while animations run.
   bool FineTimer = false;
-  // A PaintDirty pass is under way: it reports its frame once at its end.
-  bool PaintingDirty = false;
-  bool Presented = false;
-  // The space bar reaches the focused control as a key press; Windows then
-  // also sends it as a character, which must not press a button a second time.
-  bool SwallowSpaceChar = false;
 };
 
 namespace {
@@ -108,10 +102,6 @@ std::string LastErrorText(const char* AWhat) {
     result += Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), n)) + " ";
   return result + "(error " + std::to_string(error) + ")";
 }
-
-// The animation timer must never run backwards, also when a frame was
-// ticked a hair before the clock reached its slot.
-double TimerNow() { return std::max(TWin32Platform::Now(), AnimationTimer().Now()); }
 
 // ---- functions newer than Windows 7, looked up so the program still starts there
 
@@ -192,53 +182,6 @@ bool HasStandardError() {
   return error && error != INVALID_HANDLE_VALUE && GetFileType(error) != FILE_TYPE_UNKNOWN;
 }
 
-// The touch keyboard of Windows 8 and later ("TabTip"); offered only where
-// the system has a touch screen, as the on-screen keyboard belongs to touch.
-class TWin32TouchKeyboard : public IFMXVirtualKeyboardService {
- public:
-  static bool Available() { return GetSystemMetrics(SM_MAXIMUMTOUCHES) > 0; }
-
-  bool ShowVirtualKeyboard(TControl*) override {
-    if (IsVirtualKeyboardVisible()) return true;
-    // A 32-bit program on 64-bit Windows must name the native Common Files.
-    std::wstring path = Expanded(L"%CommonProgramW6432%\\microsoft shared\\ink\\TabTip.exe");
-    if (path.find(L'%') != std::wstring::npos)
-      path = Expanded(L"%CommonProgramFiles%\\microsoft shared\\ink\\TabTip.exe");
-    const auto started = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    return started > 32;
-  }
-  bool HideVirtualKeyboard() override {
-    if (HWND keyboard = Window(); keyboard && IsWindowVisible(keyboard))
-      PostMessageW(keyboard, WM_SYSCOMMAND, SC_CLOSE, 0);
-    return true;
-  }
-  bool IsVirtualKeyboardVisible() const override {
-    HWND keyboard = Window();
-    return keyboard && IsWindowVisible(keyboard) &&
-           (GetWindowLongW(keyboard, GWL_STYLE) & WS_DISABLED) == 0;
-  }
-
- private:
-  static HWND Window() { return FindWindowW(L"IPTip_Main_Window", nullptr); }
-  static std::wstring Expanded(const wchar_t* APath) {
-    wchar_t buffer[MAX_PATH];
-    const DWORD n = ExpandEnvironmentStringsW(APath, buffer, MAX_PATH);
-    return n > 0 && n <= MAX_PATH ? std::wstring(buffer) : std::wstring(APath);
-  }
-};
-
-// The desktop's wish for less motion: Windows' "Animate controls and
-// elements inside windows" (off means reduced), read on every call so that
-// a change in the settings counts from the next dialog on.
-class TWin32MotionPreference final : public IMotionPreferenceService {
- public:
-  bool ReducedMotion() override {
-    BOOL animate = TRUE;
-    if (!SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animate, 0)) return false;
-    return animate == FALSE;
-  }
-};
 
 LRESULT CALLBACK FormWindowProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam);
 
@@ -255,7 +198,7 @@ LRESULT CALLBACK WakeWindowProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPA
 
 // ---------------------------------------------------------------- form host
 
-class TWin32FormHost final : public IFormHost {
+class TWin32FormHost final : public IFormHost, public IFrameWindow {
  public:
   TWin32FormHost(TWin32Platform::TImpl& APlatform, TForm& AForm) : FPlatform(&APlatform), FForm(AForm) {
     // Hidden until Show, so that caption and size changes before it never
@@ -282,16 +225,10 @@ class TWin32FormHost final : public IFormHost {
       DestroyWindow(FWindow);
       throw;
     }
-    FPlatform->Hosts.push_back(this);
+    FPlatform->Driver->AddWindow(*this);
   }
 
-  ~TWin32FormHost() override {
-    if (FPlatform) {
-      auto& hosts = FPlatform->Hosts;
-      hosts.erase(std::remove(hosts.begin(), hosts.end(), this), hosts.end());
-    }
-    Detach();
-  }
+  ~TWin32FormHost() override { Detach(); }
   TWin32FormHost(const TWin32FormHost&) = delete;
   TWin32FormHost& operator=(const TWin32FormHost&) = delete;
 
@@ -299,6 +236,7 @@ class TWin32FormHost final : public IFormHost {
   // Windows and the painter still serve it. The window forgets its host
   // first, so the messages its destruction sends reach no one.
   void Detach() {
+    if (FPlatform) FPlatform->Driver->RemoveWindow(*this);
     FPainter.reset();
     if (FWindow) {
       if (FPlatform && FPlatform->AccessibleObjects)
@@ -310,7 +248,7 @@ class TWin32FormHost final : public IFormHost {
     FPlatform = nullptr;
   }
 
-  TForm& Form() const { return FForm; }
+  TForm& Form() const override { return FForm; }
   HWND Window() const { return FWindow; }
   TWin32Platform::TImpl* Platform() const { return FPlatform; }
 
@@ -371,7 +309,7 @@ class TWin32FormHost final : public IFormHost {
   // The loop's part: the form's changed area becomes the window's update
   // region, painted now rather than when the queue runs dry. Returns
   // whether a frame reached the window.
-  bool Paint() {
+  bool PaintFrame() override {
     if (!FWindow || !FForm.NeedsPaint()) return false;
     if (!FForm.Showing() || !IsWindowVisible(FWindow) || IsIconic(FWindow)) {
       FForm.TakeDirtyRect();  // a window shown again is painted whole
@@ -539,13 +477,7 @@ TWin32Platform::TWin32Platform() : FImpl(std::make_unique<TImpl>(*this)) {
   PeekMessageW(&peek, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
   p.LoopThread = GetCurrentThreadId();
 
-  p.Motion = std::make_shared<TWin32MotionPreference>();
-  TPlatformServices::Current().AddPlatformService<IMotionPreferenceService>(p.Motion);
-  if (TWin32TouchKeyboard::Available()) {
-    TPlatformServices::Current().AddPlatformService<IFMXVirtualKeyboardService>(
-        std::make_shared<TWin32TouchKeyboard>());
-    p.HasVirtualKeyboard = true;
-  }
+  p.Settings = std::make_unique<TWin32Settings>();
   // A program started from the desktop has no standard error: what the
   // application reports goes to the debugger's output instead.
   if (!HasStandardError() && !Application().OnException) {
@@ -557,27 +489,23 @@ TWin32Platform::TWin32Platform() : FImpl(std::make_unique<TImpl>(*this)) {
   }
   p.Previous = Application().Platform();
   Application().SetPlatform(this);
-  AnimationTimer().SetNow(Now());
-  AnimationTimer().OnActivity = [this] {
-    if (!FImpl->Animating) FImpl->StartCadence(AnimationTimer().Now());
-    WakeUp();
-  };
+  p.Driver = std::make_unique<TFrameDriver>(
+      TFrameDriver::THooks{[this] { return FImpl->RefreshPeriod(); }, [this] { WakeUp(); },
+                           [this] {
+                             if (OnFramePresented) OnFramePresented(Now());
+                           }},
+      Now());
 }
 
 TWin32Platform::~TWin32Platform() {
-  AnimationTimer().OnActivity = nullptr;
+  FImpl->Driver->Stop();
   Application().DestroyForms();
   // Forms the application does not own may outlive the platform; their
   // windows may not outlive the window class and the painter.
-  for (TWin32FormHost* host : std::vector<TWin32FormHost*>(FImpl->Hosts)) host->Detach();
-  FImpl->Hosts.clear();
+  for (IFrameWindow* window : std::vector<IFrameWindow*>(FImpl->Driver->Windows()))
+    static_cast<TWin32FormHost*>(window)->Detach();
   FImpl->SetFineTimer(false);
-  if (FImpl->HasVirtualKeyboard)
-    TPlatformServices::Current().RemovePlatformService<IFMXVirtualKeyboardService>();
-  // Unless another took its place meanwhile.
-  auto& services = TPlatformServices::Current();
-  if (services.GetPlatformService<IMotionPreferenceService>() == FImpl->Motion)
-    services.RemovePlatformService<IMotionPreferenceService>();
+  FImpl->Settings.reset();
   if (FImpl->RoutedExceptions) Application().OnException = nullptr;
   if (Application().Platform() == this) Application().SetPlatform(FImpl->Previous);
   // Work still queued is dropped with the loop that would have run it.
@@ -602,8 +530,8 @@ double TWin32Platform::Now() {
 double TWin32Platform::FrameRate() const { return 1.0 / FImpl->RefreshPeriod(); }
 
 HWND__* TWin32Platform::WindowOf(const TForm& AForm) const {
-  for (TWin32FormHost* h : FImpl->Hosts)
-    if (&h->Form() == &AForm) return h->Window();
+  for (IFrameWindow* w : FImpl->Driver->Windows())
+    if (auto* h = static_cast<TWin32FormHost*>(w); &h->Form() == &AForm) return h->Window();
   return nullptr;
 }
 
@@ -629,64 +557,43 @@ void TWin32Platform::WakeUp() {
 }
 
 void TWin32Platform::RunLoop() {
-  TImpl& p = *FImpl;
-  AnimationTimer().SetNow(TimerNow());
-  while (!Application().Terminated()) {
-    // 1. Whatever changed reaches the windows before the loop waits; the
-    //    first frame goes out here, right after the main form was shown.
-    p.PaintDirty();
-
-    // 2. Work queued for this thread (by other threads, or by handlers for
-    //    later) runs after the frame; what it changes is painted before the
-    //    loop waits.
-    if (Application().ProcessQueued()) continue;
-
-    // 3. Wait: for ever while nothing runs (no polling), else until the
-    //    next frame slot or a message, whichever comes first.
-    bool frameDue = false;
-    double due = 0;
-    if (AnimationTimer().HasRunning()) {
-      if (!p.Animating) p.StartCadence(AnimationTimer().Now());
-      p.SetFineTimer(true);
-      due = p.NextFrameTime();
-      const double wait = due - Now();
-      if (wait > 0)
-        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::ceil(wait * 1000)),
-                                    QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-      // A timed wait counts whole milliseconds and may end one early.
-      frameDue = Now() >= due - 0.001;
-    } else {
-      p.Animating = false;
-      p.SetFineTimer(false);
-      MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
-
-    // 4. Messages, with the timer's clock set to the time they arrived, so
-    //    that an animation they start counts from now.
-    MSG msg;
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      AnimationTimer().SetNow(TimerNow());
-      do {
-        if (msg.message == WM_QUIT) {  // the system asking the program to end
-          Application().Terminate();
-          break;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      } while (!Application().Terminated() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
-    }
-
-    // 5. The frame: advance the animations; step 1 paints what they changed.
-    if (frameDue && !Application().Terminated() && AnimationTimer().HasRunning()) p.Frame(due);
-  }
-  p.SetFineTimer(false);
+  FImpl->Driver->Run(*FImpl);
+  FImpl->SetFineTimer(false);
 }
 
 // ---------------------------------------------------------------- loop parts
 
+bool TWin32Platform::TImpl::WaitForEvents(double ADeadline) {
+  if (ADeadline == TFrameDriver::kNoDeadline) {
+    SetFineTimer(false);
+    MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  } else {
+    SetFineTimer(true);
+    const double wait = ADeadline - Now();
+    if (wait > 0)
+      MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::ceil(wait * 1000)),
+                                  QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+  HasWaited = PeekMessageW(&Waited, nullptr, 0, 0, PM_REMOVE) != 0;
+  return HasWaited;
+}
+
+void TWin32Platform::TImpl::DispatchEvents() {
+  if (!std::exchange(HasWaited, false)) return;
+  MSG msg = Waited;
+  do {
+    if (msg.message == WM_QUIT) {  // the system asking the program to end
+      Application().Terminate();
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  } while (!Application().Terminated() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
 TWin32FormHost* TWin32Platform::TImpl::HostOf(HWND AWindow) const {
-  for (TWin32FormHost* h : Hosts)
-    if (h->Window() == AWindow) return h;
+  for (IFrameWindow* w : Driver->Windows())
+    if (auto* h = static_cast<TWin32FormHost*>(w); h->Window() == AWindow) return h;
   return nullptr;
 }
 
@@ -701,8 +608,9 @@ double TWin32Platform::TImpl::RefreshPeriod() const {
   MONITORINFOEXW monitor{};
   monitor.cbSize = sizeof(monitor);
   const wchar_t* device = nullptr;  // the primary display
-  if (!Hosts.empty()) {
-    HMONITOR m = MonitorFromWindow(Hosts.front()->Window(), MONITOR_DEFAULTTOPRIMARY);
+  if (Driver && !Driver->Windows().empty()) {
+    const auto* first = static_cast<const TWin32FormHost*>(Driver->Windows().front());
+    HMONITOR m = MonitorFromWindow(first->Window(), MONITOR_DEFAULTTOPRIMARY);
     if (m && GetMonitorInfoW(m, &monitor)) device = monitor.szDevice;
   }
   // 0 and 1 stand for the hardware's default rate.
@@ -712,45 +620,11 @@ double TWin32Platform::TImpl::RefreshPeriod() const {
   return 1.0 / 60;
 }
 
-void TWin32Platform::TImpl::StartCadence(double AOrigin) {
-  Animating = true;
-  CadenceOrigin = AOrigin;
-  FrameIndex = 0;
-  FramePeriod = RefreshPeriod();
-}
-
 void TWin32Platform::TImpl::SetFineTimer(bool AOn) {
   if (AOn == FineTimer) return;
   FineTimer = AOn;
   if (AOn) timeBeginPeriod(1);
   else timeEndPeriod(1);
-}
-
-void TWin32Platform::TImpl::Frame(double ADue) {
-  const double now = std::max(TimerNow(), ADue);
-  FrameIndex = std::max(FrameIndex + 1, static_cast<long long>(std::floor(
-                                            (now - CadenceOrigin) / FramePeriod + 1e-6)));
-  try {
-    AnimationTimer().Tick(now);
-  } catch (...) {
-    Application().HandleException(std::current_exception());
-  }
-}
-
-void TWin32Platform::TImpl::PaintDirty() {
-  PaintingDirty = true;
-  bool presented = false;
-  for (TWin32FormHost* h : std::vector<TWin32FormHost*>(Hosts)) {
-    // A form's paint may free another form (a handler of a change it made).
-    if (std::find(Hosts.begin(), Hosts.end(), h) == Hosts.end()) continue;
-    try {
-      presented = h->Paint() || presented;
-    } catch (...) {
-      Application().HandleException(std::current_exception());
-    }
-  }
-  PaintingDirty = false;
-  if (presented && Owner.OnFramePresented) Owner.OnFramePresented(Now());
 }
 
 LRESULT TWin32Platform::TImpl::Dispatch(TWin32FormHost& AHost, HWND AWindow, UINT AMessage,
@@ -771,11 +645,13 @@ LRESULT TWin32Platform::TImpl::Dispatch(TWin32FormHost& AHost, HWND AWindow, UIN
         AHost.PointerLeft();
         AHost.Form().MouseLeave();
         return 0;
+      case WM_SETTINGCHANGE:
+        if (Settings) Settings->SettingsChanged();
+        break;
       case WM_ERASEBKGND:
         return 1;  // the next paint covers it
       case WM_PAINT:
-        if (AHost.PaintUpdate() && !PaintingDirty && Owner.OnFramePresented)
-          Owner.OnFramePresented(TWin32Platform::Now());
+        if (AHost.PaintUpdate()) Driver->Presented();
         return 0;
       case WM_SIZE:
         if (AWParam != SIZE_MINIMIZED) AHost.WindowResized(LOWORD(ALParam), HIWORD(ALParam));
@@ -786,19 +662,15 @@ LRESULT TWin32Platform::TImpl::Dispatch(TWin32FormHost& AHost, HWND AWindow, UIN
       // Dragging the frame runs a loop of Windows' own: animations go on
       // from a timer meanwhile.
       case WM_ENTERSIZEMOVE:
-        SetTimer(AWindow, kSizeMoveTimer, static_cast<UINT>(std::lround(FramePeriod * 1000)), nullptr);
+        SetTimer(AWindow, kSizeMoveTimer, static_cast<UINT>(std::lround(1000 / Driver->FrameRate())),
+                 nullptr);
         return 0;
       case WM_EXITSIZEMOVE:
         KillTimer(AWindow, kSizeMoveTimer);
         return 0;
       case WM_TIMER:
         if (AWParam != kSizeMoveTimer) break;
-        if (AnimationTimer().HasRunning()) {
-          if (!Animating) StartCadence(AnimationTimer().Now());
-          Frame(TWin32Platform::Now());
-        }
-        Application().ProcessQueued();
-        PaintDirty();
+        Driver->Turn(TWin32Platform::Now());
         return 0;
       case WM_MOUSEMOVE:
       case WM_LBUTTONDOWN:
@@ -874,21 +746,16 @@ void TWin32Platform::TImpl::PointerEvent(TWin32FormHost& AHost, UINT AMessage, W
 void TWin32Platform::TImpl::KeyEvent(HWND AWindow, WPARAM AVirtualKey, bool ADown) {
   TForm* form = KeyTarget(AWindow);
   const TKey key = KeyFromWin32(static_cast<std::uint32_t>(AVirtualKey));
-  if (ADown) SwallowSpaceChar = key == vk::Space;
-  if (!form || key == 0) return;
-  const char16_t keyChar = key == vk::Space ? u' ' : 0;
-  if (ADown) form->KeyDown(key, keyChar, CurrentShift());
-  else form->KeyUp(key, keyChar, CurrentShift());
+  if (ADown) Driver->KeyDown(form, key, CurrentShift());
+  else Driver->KeyUp(form, key, CurrentShift());
 }
 
 void TWin32Platform::TImpl::TextEvent(HWND AWindow, WPARAM AChar) {
+  // A character outside the basic plane comes as two messages, one per
+  // UTF-16 unit; what is not typed text (control characters) reaches no one.
   const auto c = static_cast<char16_t>(AChar);
-  const bool swallow = SwallowSpaceChar && c == u' ';
-  SwallowSpaceChar = false;
-  if (swallow || !IsTypedCharacter(c)) return;
-  // Typed characters arrive as key presses without a key code; a character
-  // outside the basic plane comes as two messages, one per UTF-16 unit.
-  if (TForm* form = KeyTarget(AWindow)) form->KeyDown(0, c, CurrentShift());
+  Driver->Text(KeyTarget(AWindow), IsTypedCharacter(c) ? std::u16string_view(&c, 1) : std::u16string_view(),
+               CurrentShift());
 }
 
 // ---------------------------------------------------------------- start-up errors

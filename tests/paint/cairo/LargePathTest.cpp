@@ -7,6 +7,8 @@
 
 #include "tests/paint/PaintFixture.h"
 #include "ui/cairo/CairoCanvas.h"
+#include "ui/cairo/MaskCache.h"
+#include "ui/cairo/ReducedPaths.h"
 
 using namespace ui;
 

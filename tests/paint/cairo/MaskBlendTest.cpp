@@ -1,4 +1,4 @@
-// The canvas composites the alpha masks of icons and text itself. It must
+// The painter composites the alpha masks of icons and text itself. It must
 // leave every byte as cairo_mask_surface leaves it, and leave to Cairo
 // what it cannot do so.
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "ui/cairo/CairoCanvas.h"
+#include "ui/cairo/Blend.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ struct TScene {
       cairo_clip(cr);
     }
     cairo_set_source_rgba(cr, ACase.Red, ACase.Green, ACase.Blue, ACase.Alpha);
-    const bool own = AOwn && ui::paint::TCairoCanvas::BlendMask(cr, Mask, ACase.X, ACase.Y);
+    const bool own = AOwn && ui::paint::BlendMask(cr, Mask, ACase.X, ACase.Y);
     if (!own) cairo_mask_surface(cr, Mask, ACase.X, ACase.Y);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
@@ -116,12 +116,12 @@ TEST(MaskBlend, LeavesToCairoWhatItCannotMatch) {
   // A clip cutting pixels, another operator, a mask at a fraction of a pixel.
   cairo_rectangle(cr, 2.5, 1.25, 30, 20);
   cairo_clip(cr);
-  EXPECT_FALSE(ui::paint::TCairoCanvas::BlendMask(cr, scene.Mask, 10, 12));
+  EXPECT_FALSE(ui::paint::BlendMask(cr, scene.Mask, 10, 12));
   cairo_reset_clip(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
-  EXPECT_FALSE(ui::paint::TCairoCanvas::BlendMask(cr, scene.Mask, 10, 12));
+  EXPECT_FALSE(ui::paint::BlendMask(cr, scene.Mask, 10, 12));
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  EXPECT_FALSE(ui::paint::TCairoCanvas::BlendMask(cr, scene.Mask, 10.5, 12));
+  EXPECT_FALSE(ui::paint::BlendMask(cr, scene.Mask, 10.5, 12));
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   EXPECT_EQ(scene.Pixels, before);

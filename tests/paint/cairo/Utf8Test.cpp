@@ -9,7 +9,7 @@
 
 using namespace ui;
 
-TEST(Utf16ToUtf8, ConvertsAndRepairs) {
+TEST(PangoUtf8, ConvertsAndRepairs) {
   struct Case {
     std::u16string In;
     std::string Out;
@@ -27,5 +27,5 @@ TEST(Utf16ToUtf8, ConvertsAndRepairs) {
       {u"a\rb\n\r", "a\rb\n\r"},  // only the pair is folded
       {std::u16string(u"a\0b", 3), "a\xEF\xBF\xBD" "b"},
   };
-  for (const Case& c : cases) EXPECT_EQ(paint::Utf16ToUtf8(c.In), c.Out);
+  for (const Case& c : cases) EXPECT_EQ(paint::PangoUtf8(c.In), c.Out);
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/dialogs/DialogFixture.h"
-#include "ui/cairo/CairoCanvas.h"
+#include "ui/cairo/MaskCache.h"
 #include "ui/paint/Painter.h"
 
 namespace dialog_test {
