@@ -18,6 +18,7 @@
 #include "ui/core/Utf.h"
 #include "ui/direct2d/WindowPainter.h"
 #include "ui/paint/Painter.h"
+#include "ui/win32/Win32Dpi.h"
 #include "ui/win32/Win32Input.h"
 #include "ui/win32/Win32Settings.h"
 
@@ -84,7 +85,6 @@ constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kFormExStyle = 0;
 constexpr UINT kWakeMessage = WM_APP + 1;
 constexpr UINT_PTR kSizeMoveTimer = 1;
-constexpr UINT kDefaultDpi = 96;
 
 const wchar_t* Wide(const std::u16string& AText) {
   return reinterpret_cast<const wchar_t*>(AText.c_str());
@@ -101,57 +101,6 @@ std::string LastErrorText(const char* AWhat) {
   if (n > 0)
     result += Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), n)) + " ";
   return result + "(error " + std::to_string(error) + ")";
-}
-
-// ---- functions newer than Windows 7, looked up so the program still starts there
-
-template <class F>
-F SystemFunction(const wchar_t* ALibrary, const char* AName) {
-  HMODULE module = GetModuleHandleW(ALibrary);
-  if (!module) return nullptr;
-  // Through a plain function type: FARPROC is a placeholder for any signature.
-  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, AName)));
-}
-
-struct TDpiFunctions {
-  using TSetAwarenessContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
-  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-  using TGetDpiForSystem = UINT(WINAPI*)();
-  using TAdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-  TSetAwarenessContext SetProcessDpiAwarenessContext =
-      SystemFunction<TSetAwarenessContext>(L"user32.dll", "SetProcessDpiAwarenessContext");
-  TGetDpiForWindow GetDpiForWindow =
-      SystemFunction<TGetDpiForWindow>(L"user32.dll", "GetDpiForWindow");
-  TGetDpiForSystem GetDpiForSystem =
-      SystemFunction<TGetDpiForSystem>(L"user32.dll", "GetDpiForSystem");
-  TAdjustForDpi AdjustWindowRectExForDpi =
-      SystemFunction<TAdjustForDpi>(L"user32.dll", "AdjustWindowRectExForDpi");
-};
-
-const TDpiFunctions& Dpi() {
-  static const TDpiFunctions functions;
-  return functions;
-}
-
-UINT ScreenDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
-  if (screen) ReleaseDC(nullptr, screen);
-  return dpi > 0 ? static_cast<UINT>(dpi) : kDefaultDpi;
-}
-
-UINT SystemDpi() {
-  const UINT dpi = Dpi().GetDpiForSystem ? Dpi().GetDpiForSystem() : 0;
-  return dpi ? dpi : ScreenDpi();
-}
-
-UINT WindowDpi(HWND AWindow) {
-  const UINT dpi = Dpi().GetDpiForWindow ? Dpi().GetDpiForWindow(AWindow) : 0;
-  return dpi ? dpi : ScreenDpi();
-}
-
-int DevicePixels(float AUnits, UINT ADpi) {
-  return std::max(1, static_cast<int>(std::lround(AUnits * static_cast<float>(ADpi) / kDefaultDpi)));
 }
 
 // Outer window size for a client area of AWidth x AHeight units at ADpi.

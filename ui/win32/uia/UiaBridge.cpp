@@ -9,6 +9,7 @@
 #include "ui/core/Application.h"
 #include "ui/core/Form.h"
 #include "ui/core/Utf.h"
+#include "ui/win32/Win32Dpi.h"
 #include "ui/win32/uia/UiaImpl.h"
 
 namespace ui::uia {
@@ -55,15 +56,10 @@ void SetUiaCoreForTesting(const TUiaCore* ACore) { GTestCore = ACore; }
 // ---------------------------------------------------------------- published state
 
 double TWindowPlace::ScaleNow() const {
-  // Windows 10's, looked up so the program still starts on Windows 7.
-  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-  static const auto getDpi = [] {
-    TGetDpiForWindow f = nullptr;
-    if (HMODULE user = GetModuleHandleW(L"user32.dll")) Resolve(user, "GetDpiForWindow", f);
-    return f;
-  }();
+  // Windows 10's; on Windows 7 the scale the snapshot was taken at.
+  const auto getDpi = win32::Dpi().GetDpiForWindow;
   const UINT dpi = getDpi && Window ? getDpi(Window) : 0;
-  return dpi ? dpi / 96.0 : Scale;
+  return dpi ? dpi / static_cast<double>(win32::kDefaultDpi) : Scale;
 }
 
 std::uint32_t TPublished::FormOf(std::uint32_t AId) const {
