@@ -62,13 +62,13 @@ if(NOT WIN32)
   set(CPACK_DEBIAN_DEMO_PACKAGE_RECOMMENDS "fonts-open-sans")
 
   # The library is static: a program built on it links SDL2, Cairo, Pango,
-  # fontconfig and GIO (the screen-reader bridge) itself, so the package
-  # needs their development files, and pkg-config, through which its CMake
-  # package finds all but SDL2.
+  # fontconfig, GIO (the screen-reader bridge) and the Wayland client
+  # library itself, so the package needs their development files, and
+  # pkg-config, through which its CMake package finds all but SDL2.
   set(CPACK_DEBIAN_DIALOGS_PACKAGE_NAME libtovikdialogs-dev)
   set(CPACK_DEBIAN_DIALOGS_PACKAGE_SECTION libdevel)
   set(CPACK_DEBIAN_DIALOGS_PACKAGE_DEPENDS
-    "libsdl2-dev, libcairo2-dev, libpango1.0-dev, libfribidi-dev, libfontconfig-dev, libglib2.0-dev, pkg-config")
+    "libsdl2-dev, libcairo2-dev, libpango1.0-dev, libfribidi-dev, libfontconfig-dev, libglib2.0-dev, libwayland-dev, pkg-config")
   set(CPACK_DEBIAN_DIALOGS_PACKAGE_SUGGESTS "cmake, fonts-open-sans")
 endif()
 

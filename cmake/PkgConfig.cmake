@@ -6,6 +6,7 @@
 #   lumora-headless   forms without windows, for a program's own tests
 #   lumora-cairo      the painter on Cairo and Pango
 #   lumora-sdl        the SDL2 host, with the painter it draws through
+#   lumora-wayland    the Wayland host, with the painter it draws through
 #   lumora-atspi      the AT-SPI 2 bridge to screen readers
 #
 # The libraries are static: a program asks with --static, which lists
@@ -72,6 +73,15 @@ if(TARGET ui_sdl AND TARGET ui_cairo)
   endif()
   lumora_pkg_config(lumora-sdl ui_sdl "Native windows and the event loop on SDL2"
     REQUIRES lumora-ui REQUIRES_PRIVATE lumora-cairo sdl2 LIBS_PRIVATE ${dl})
+endif()
+if(TARGET ui_wayland AND TARGET ui_cairo)
+  set(dl "")
+  if(CMAKE_DL_LIBS)
+    set(dl -l${CMAKE_DL_LIBS})
+  endif()
+  get_target_property(modules ui_wayland LUMORA_PKG_CONFIG_MODULES)
+  lumora_pkg_config(lumora-wayland ui_wayland "Native windows and the event loop on Wayland"
+    REQUIRES lumora-ui REQUIRES_PRIVATE lumora-cairo ${modules} LIBS_PRIVATE ${dl})
 endif()
 if(TARGET ui_atspi)
   get_target_property(modules ui_atspi LUMORA_PKG_CONFIG_MODULES)

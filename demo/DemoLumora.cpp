@@ -1,19 +1,25 @@
 // DemoLumora: one window, five buttons, one message dialog of each type.
 // The program's entry point is the one place that chooses the platform's
-// host: Win32 on Windows, SDL2 elsewhere.
+// host: Win32 on Windows; on Linux the Wayland host in a Wayland session
+// (LUMORA_BACKEND=x11 asks for X11 there) and SDL2 on X11.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string_view>
+#include <utility>
 
 #include "demo/FirstFrameProbe.h"
 #include "demo/View.Main.h"
 #include "dialogs/Tovik.Fmx.Dialogs.h"
 #include "ui/core/Application.h"
+#include "ui/paint/Painter.h"
 #ifdef _WIN32
 #include "ui/win32/Win32Platform.h"
 #else
 #include "ui/sdl/SdlPlatform.h"
+#endif
+#ifdef DEMO_WAYLAND
+#include "ui/wayland/WaylandPlatform.h"
 #endif
 #ifdef DEMO_ATSPI
 #include "ui/atspi/AtspiBridge.h"
@@ -35,6 +41,11 @@ void ReportStartupFailure(const char* AMessage) {
   std::fprintf(stderr, "DemoLumora: %s\n", AMessage);
 }
 #endif
+#ifdef DEMO_WAYLAND
+// RunOn's answer where a Wayland session could not be served and X11 may
+// be tried instead.
+constexpr int kTryX11 = -1;
+#endif
 
 // The dialogs' options, to see them: LUMORA_LANGUAGE names a language
 // ("en", "pt-BR", "ar", or "system"), LUMORA_THEME a theme ("light",
@@ -55,10 +66,12 @@ void ApplyDialogLooks() {
   }
 }
 
-int RunDemo() {
-  if (Demo::GProbe) Demo::GProbe->Started();
+// Runs the program on the platform's host. With AMayTryX11, a Wayland
+// session that cannot be served answers kTryX11 instead of failing.
+template <class THost>
+int RunOn([[maybe_unused]] bool AMayTryX11) {
   try {
-    TPlatform platform;
+    THost platform;
 #ifdef DEMO_ATSPI
     // Screen readers; it connects after the first frame, if at all.
     ui::atspi::TAtspiBridge accessibility;
@@ -67,11 +80,24 @@ int RunDemo() {
     // Screen readers; nothing happens until one asks for a window.
     ui::uia::TUiaBridge accessibility(platform);
 #endif
-    if (Demo::GProbe) Demo::GProbe->Watch(platform.OnFramePresented);  // the measuring build
+    if (Demo::GProbe) {  // the measuring build
+      Demo::TReadFrame read;
+      if constexpr (requires(ui::paint::TBitmap& b) { platform.ReadPresentedFrame(*ui::Application().MainForm(), b); })
+        read = [&platform](const ui::TForm& AForm, ui::paint::TBitmap& AFrame) {
+          return platform.ReadPresentedFrame(AForm, AFrame);
+        };
+      Demo::GProbe->Watch(platform.OnFramePresented, std::move(read));
+    }
     ApplyDialogLooks();
     ui::Application().Initialize();
     ui::Application().CreateForm(View::Main::Form1);
     ui::Application().Run();
+#ifdef DEMO_WAYLAND
+  } catch (const ui::wayland::ENoWaylandError& e) {
+    if (AMayTryX11) return kTryX11;
+    ReportStartupFailure(e.what());
+    return 1;
+#endif
   } catch (const std::exception& e) {
     // A broken built-in form description or a display that cannot be
     // opened: say so and fail, never show a half-made window.
@@ -79,6 +105,21 @@ int RunDemo() {
     return 1;
   }
   return 0;
+}
+
+int RunDemo() {
+  if (Demo::GProbe) Demo::GProbe->Started();
+#ifdef DEMO_WAYLAND
+  if (ui::wayland::WaylandRequested()) {
+    // Where the session cannot be served, an X display (XWayland) may be,
+    // unless Wayland was asked for by name.
+    const char* display = std::getenv("DISPLAY");
+    const bool mayTryX11 = !ui::wayland::WaylandDemanded() && display && *display;
+    const int status = RunOn<ui::wayland::TWaylandPlatform>(mayTryX11);
+    if (status != kTryX11) return status;
+  }
+#endif
+  return RunOn<TPlatform>(false);
 }
 
 }  // namespace

@@ -6,15 +6,27 @@
 
 #include <functional>
 
+namespace ui {
+class TForm;
+namespace paint {
+struct TBitmap;
+}
+}  // namespace ui
+
 namespace Demo {
+
+// Reads back the pixels a form's window last showed (a host's
+// ReadPresentedFrame); empty where the host has none.
+using TReadFrame = std::function<bool(const ui::TForm& AForm, ui::paint::TBitmap& AFrame)>;
 
 class TProbe {
  public:
   // main() has begun.
   virtual void Started() = 0;
   // The platform is made, before the first window: the probe takes the
-  // platform's frame notification.
-  virtual void Watch(std::function<void(double APresentedAt)>& AOnFramePresented) = 0;
+  // platform's frame notification and what reads back its frames.
+  virtual void Watch(std::function<void(double APresentedAt)>& AOnFramePresented,
+                     TReadFrame AReadFrame) = 0;
 
  protected:
   ~TProbe() = default;

@@ -20,6 +20,12 @@ PACKAGES=(
   # test; glibc's locale sources, compiled for the system-language test.
   dconf-gsettings-backend dconf-service locales
   doxygen dpkg-dev file zlib1g-dev
+  # The Wayland host (its protocols' glue is generated at build time, its
+  # decorations come from libdecor where the compositor draws none), and
+  # the desktops it and the X11 scale are tested on: Weston, an XSETTINGS
+  # manager and xrdb.
+  libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev libdecor-0-plugin-1-cairo
+  weston xsettingsd x11-xserver-utils
   # The Windows build: the cross compilers (32-bit x86, the shipped program;
   # 64-bit for the Windows tests where the kernel runs no 32-bit code), zlib
   # for them (the screenshot program's animations), GoogleTest's sources to

@@ -37,13 +37,33 @@
 #     ratios (demo / floor) for launch to first painted frame, CPU of one
 #     opening and peak resident memory, beside both programs' medians. On a
 #     shared machine the ratios are what means something.
+#
+#   scripts/measure.sh --side-by-side --wayland [BUILD-DIR] [ROUNDS]
+#     DemoLumoraProbe on Wayland beside itself on X11, in ROUNDS interleaved
+#     rounds (default 9, the first dropped as a warm-up, the order rotating):
+#       x11          the SDL host on Xvfb;
+#       wayland      the Wayland host, on a Weston nested in that Xvfb (its
+#                    x11 backend, whose seat SDL's Wayland driver needs);
+#       wl-headless  the Wayland host on Weston's headless backend;
+#       sdl-wayland  SDL's own Wayland driver on the nested Weston
+#                    (LUMORA_BACKEND=x11 SDL_VIDEODRIVER=wayland), its window
+#                    surface an OpenGL texture, on Mesa's software renderer.
+#     Each launch opens and closes one warning dialog through the probe's
+#     input (LUMORA_PROBE_INPUT). Prints each one's medians of launch to
+#     first painted frame, CPU until then, peak resident memory and CPU of
+#     the opening, and the medians of the per-round ratios to x11.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 side_by_side=0
 wine=""
+wayland=""
 if [ "${1:-}" = --side-by-side ]; then
   side_by_side=1
   shift
+  if [ "${1:-}" = --wayland ]; then
+    wayland=1
+    shift
+  fi
 elif [ "${1:-}" = --wine ]; then
   wine=1
   shift
@@ -81,6 +101,7 @@ elif [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 targets=(DemoLumora DemoLumoraProbe)
 [ "$side_by_side" = 1 ] && targets=(DemoLumoraProbe naive_floor)
+[ -n "$wayland" ] && targets=(DemoLumoraProbe)
 cmake --build "$build" --target "${targets[@]}" -j"${JOBS:-2}" >/dev/null
 for tool in Xvfb xdotool xprop import convert; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
@@ -215,6 +236,91 @@ probe_once() {
   PROBE_RESULT=$(awk -v s="$start" -v f="$first" -v o="$opening" -v h="$hwm" -v n="$frames" -v g="$gap" -v c="$closing" \
     'BEGIN { printf "%.2f %.2f %d %d %.1f %.2f\n", (f - s) / 1e6, o / 1e6, h, n, g, c / 1e6 }')
 }
+
+# wayland_once NAME PREFIX ENV...: one launch of DemoLumoraProbe with the
+# environment ENV (DISPLAY unset for the Wayland runs): the first frame,
+# then one warning dialog opened (and its CPU and frames) through the
+# probe's input, peak resident memory, and the end. Prints "first-frame-ms
+# cpu-until-first-ms peak-rss-kib opening-cpu-ms frames" into PROBE_RESULT.
+wayland_once() {
+  local prefix="$2" i start first cpu c0 c1 frames hwm
+  shift 2
+  rm -f "$prefix.in" && mkfifo "$prefix.in"
+  env "$@" LUMORA_PROBE_INPUT=1 bash -c 'date +%s%N; exec "$0"' "$probe" \
+    <"$prefix.in" >"$prefix.out" 2>"$prefix.err" &
+  DEMO_PID=$!
+  exec 4>"$prefix.in"
+  for ((i = 0; i < 400; i++)); do
+    grep -q '^first-frame' "$prefix.out" && break
+    kill -0 "$DEMO_PID" 2>/dev/null || break
+    sleep 0.025
+  done
+  start=$(head -n 1 "$prefix.out")
+  read -r first cpu < <(awk '/^first-frame/ { print $2, $4 }' "$prefix.out")
+  [ -n "${first:-}" ] || { echo "no first frame; it said:" >&2; cat "$prefix.err" >&2; exec 4>&-; return 1; }
+  sleep 0.5
+  c0=$(cpu_ns "$DEMO_PID")
+  echo "click 171 249" >&4
+  wait_bursts "$prefix.err" 1
+  c1=$(cpu_ns "$DEMO_PID")
+  read -r frames _ < <(burst_stats "$prefix.err" 1)
+  hwm=$(hwm_kib "$DEMO_PID")
+  echo quit >&4
+  exec 4>&-
+  for ((i = 0; i < 200; i++)); do kill -0 "$DEMO_PID" 2>/dev/null || break; sleep 0.025; done
+  demo_kill
+  PROBE_RESULT=$(awk -v s="$start" -v f="$first" -v c="$cpu" -v h="$hwm" -v o="$((c1 - c0))" -v n="$frames" \
+    'BEGIN { printf "%.2f %.2f %d %.2f %d\n", (f - s) / 1e6, c / 1e3, h, o / 1e6, n }')
+}
+
+if [ -n "$wayland" ]; then
+  rounds="${2:-9}"
+  burst_wait=15  # Mesa's software OpenGL under SDL's Wayland driver is slow on a busy machine
+  source "$root/scripts/weston-common.sh"
+  x11_display="$DISPLAY"
+  # One nested Weston (with a seat) and one headless, for every round.
+  lumora_start_weston x11 1 400x640 || exit 1
+  nested="$WAYLAND_DISPLAY"
+  nested_runtime="$XDG_RUNTIME_DIR"
+  lumora_start_weston headless 1 400x640 || exit 1
+  headless="$WAYLAND_DISPLAY"
+  headless_runtime="$XDG_RUNTIME_DIR"
+  unset WAYLAND_DISPLAY
+  configs=(x11 wayland wl-headless sdl-wayland)
+  run_config() {
+    case "$1" in
+      x11) wayland_once x11 "$2" -u WAYLAND_DISPLAY DISPLAY="$x11_display" ;;
+      wayland) wayland_once wayland "$2" -u DISPLAY WAYLAND_DISPLAY="$nested" XDG_RUNTIME_DIR="$nested_runtime" ;;
+      wl-headless) wayland_once wl-headless "$2" -u DISPLAY WAYLAND_DISPLAY="$headless" XDG_RUNTIME_DIR="$headless_runtime" ;;
+      sdl-wayland) wayland_once sdl-wayland "$2" -u DISPLAY WAYLAND_DISPLAY="$nested" XDG_RUNTIME_DIR="$nested_runtime" \
+                     LUMORA_BACKEND=x11 SDL_VIDEODRIVER=wayland ;;
+    esac
+  }
+  load0="$(cut -d' ' -f1-3 /proc/loadavg)"
+  for c in "${configs[@]}"; do : >"$work/$c"; done
+  for ((round = 0; round < rounds; round++)); do
+    line="round $round:"
+    for ((k = 0; k < ${#configs[@]}; k++)); do
+      c=${configs[$(( (k + round) % ${#configs[@]} ))]}
+      run_config "$c" "$work/$c$round" || exit 1
+      line+=" $c $PROBE_RESULT |"
+      ((round == 0)) || echo "$PROBE_RESULT" >>"$work/$c"
+    done
+    echo "$line$( ((round == 0)) && echo '  (warm-up, dropped)')"
+  done
+  col() { awk -v c="$2" '{ print $c }' "$work/$1" | median; }
+  ratio() { paste "$work/$1" "$work/x11" | awk -v c="$2" -v n="$3" '{ print $c / $(n + c) }' | median; }
+  echo
+  echo "Wayland beside X11, medians of $((rounds - 1)) interleaved rounds ($(nproc) cores, load $load0 at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end):"
+  printf '  %-12s %18s %16s %18s %16s %8s\n' "" "first frame" "CPU until then" "peak resident" "CPU of opening" "frames"
+  for c in "${configs[@]}"; do
+    printf '  %-12s %8.1f ms %6.2fx %7.1f ms %6.2fx %8d KiB %5.2fx %7.1f ms %5.2fx %8s\n' "$c" \
+      "$(col "$c" 1)" "$(ratio "$c" 1 5)" "$(col "$c" 2)" "$(ratio "$c" 2 5)" "$(col "$c" 3)" "$(ratio "$c" 3 5)" \
+      "$(col "$c" 4)" "$(ratio "$c" 4 5)" "$(col "$c" 5)"
+  done
+  echo "  (ratios: the median of each round's figure over x11's in the same round)"
+  exit 0
+fi
 
 if [ "$side_by_side" = 1 ]; then
   pairs="${2:-11}"

@@ -5,7 +5,8 @@
 #    registry and accessibility switched on, the real program under Xvfb is
 #    driven by pyatspi (atspi_client.py): find it, press through the Action
 #    interface, hear the focus, see the dialogs come and go; then again
-#    with the dialogs in English, their names and locale heard so.
+#    with the dialogs in English, their names and locale heard so; then at
+#    2x, where the extents are the window's device pixels.
 # 2. With no session bus at all, the same program starts, works as ever
 #    (pixels checked), never starts its bridge thread and ends cleanly.
 # Exits 77 (skipped) when a tool is missing.
@@ -55,6 +56,13 @@ demo_start env LUMORA_LANGUAGE=en "$demo" || exit 1
 demo_stop
 rc=$?
 [ "$rc" -eq 0 ] || fail "DemoLumora in English exited with status $rc"
+
+echo "== at 2x (LUMORA_SCALE=2): the extents are the window's device pixels"
+LUMORA_SCALE=2 demo_start "$demo" || exit 1
+/usr/bin/python3 "$here/atspi_client.py" "$(basename "$demo")" --extents-at 2 || fail "the extents at 2x"
+demo_stop
+rc=$?
+[ "$rc" -eq 0 ] || fail "DemoLumora exited with status $rc at 2x"
 
 echo "== with no session bus"
 saved_bus="$DBUS_SESSION_BUS_ADDRESS"

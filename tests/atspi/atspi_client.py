@@ -95,8 +95,36 @@ def press(button):
         fail("the action of %r was refused" % button.name)
 
 
+def check_extents_at(scale, name):
+    """At a desktop scale the extents are the window's device pixels."""
+    step("at %gx: the frame and Confirmation's extents in device pixels" % scale)
+    desktop = pyatspi.Registry.getDesktop(0)
+    app = wait_for("application %s on the desktop" % name,
+                   lambda: next((a for a in children(desktop) if a and a.name == name), None))
+    frame = wait_for("frame Form1", lambda: next(
+        (f for f in children(app) if f.getRole() == pyatspi.ROLE_FRAME and f.name == "Form1"), None))
+    size = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if (size.width, size.height) != (343 * scale, 552 * scale):
+        fail("the frame's extents %r" % (size,))
+    button = descendants(frame, pyatspi.ROLE_PUSH_BUTTON)[3]
+    inside = button.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    if (inside.x, inside.y, inside.width, inside.height) != (51 * scale, 359 * scale, 241 * scale, 44 * scale):
+        fail("Confirmation's window extents %r" % (inside,))
+    screen = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if (screen.x, screen.y) != (size.x + inside.x, size.y + inside.y):
+        fail("Confirmation's screen extents %r in a frame at %r" % (screen, size))
+    # A point in device pixels finds the button under it.
+    hit = frame.queryComponent().getAccessibleAtPoint(screen.x + 5, screen.y + 5, pyatspi.DESKTOP_COORDS)
+    if not hit or hit.name != "Confirmation":
+        fail("the accessible at Confirmation's corner is %r" % (hit.name if hit else None))
+    print("all extents checks passed at %gx" % scale, flush=True)
+
+
 def main():
     name = sys.argv[1] if len(sys.argv) > 1 else "DemoLumora"
+    if len(sys.argv) > 3 and sys.argv[2] == "--extents-at":
+        check_extents_at(int(sys.argv[3]), name)
+        return
     words = WORDS[sys.argv[2] if len(sys.argv) > 2 else "pt"]
     pyatspi.Registry.registerEventListener(recorder(focus_events), "object:state-changed:focused")
     pyatspi.Registry.registerEventListener(recorder(showing_events), "object:state-changed:showing")

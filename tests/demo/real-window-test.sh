@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # DemoLumora in a real window: starts it on a private Xvfb, drives it with
 # xdotool as a user would, and checks the captured pixels of every scenario.
-#   tests/demo/real-window-test.sh [--wine PREFIX [--dpi N]] DEMOLUMORA [CAPTURE_DIR]
+#   tests/demo/real-window-test.sh [--wine PREFIX] [--dpi N] DEMOLUMORA [CAPTURE_DIR]
 # With --wine, DEMOLUMORA is the Windows build, run under Wine in PREFIX
-# (made on first use) at N dots per inch (default 96): the same checks at
-# the scale that gives, plus the client area's size in pixels and, at 2x,
-# the card's crisp edges.
-# Exits 77 (skipped) when Xvfb, xdotool, ImageMagick or Wine is missing.
+# (made on first use) at N dots per inch (default 96). Without it, N is the
+# X desktop's: the Xft.dpi resource (xrdb), then an XSETTINGS manager
+# (xsettingsd) that says 96 and then N again while the program runs, which
+# the window follows. Either way the same checks at the scale that gives,
+# plus the client area's size in pixels and, at 2x, the card's crisp edges.
+# Exits 77 (skipped) when Xvfb, xdotool, ImageMagick or Wine (xrdb and
+# xsettingsd for the X desktop at N) is missing.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 wine_prefix=""
@@ -55,7 +58,19 @@ if [ -n "$wine_prefix" ]; then
   fi
   echo "   $startup_err"
 fi
+x11_scaled=""
+if [ -z "$wine_prefix" ] && [ "$dpi" != 96 ]; then
+  for tool in xrdb xsettingsd; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+  done
+  x11_scaled=1
+  export LUMORA_XVFB_SCREEN=1600x1400x24 DEMO_SCALE=$((dpi / 96))
+fi
 lumora_start_xvfb || { echo "skipped: no Xvfb could be started"; exit 77; }
+if [ -n "$x11_scaled" ]; then
+  # The desktop's DPI as xrdb leaves it for programs that read no manager.
+  echo "Xft.dpi: $dpi" | xrdb -merge || { echo "FAILED: xrdb"; exit 1; }
+fi
 
 failures=0
 step() { echo "-- $* (at ${SECONDS} s)"; }
@@ -99,6 +114,31 @@ if [ -n "$wine_prefix" ]; then
   below=$(($(demo_count EDF0F0 5 130 1 422) / DEMO_SCALE))
   [ "$below" -eq $((422 * DEMO_SCALE)) ] ||
     fail "client area $((DEMO_STRIPS_HEIGHT + below)) pixels high, not $((552 * DEMO_SCALE))"
+fi
+# The window's size in pixels, from a capture: "W H".
+window_pixels() { demo_capture && convert "$DEMO_SHOT" -format '%w %h' info:; }
+if [ -n "$x11_scaled" ]; then
+  step "the Xft.dpi resource at $dpi: the window is 343 x 552 units at $DEMO_SCALE pixels per unit"
+  [ "$(window_pixels)" = "$((343 * DEMO_SCALE)) $((552 * DEMO_SCALE))" ] ||
+    fail "the window is $(window_pixels) pixels at $dpi DPI"
+
+  step "an XSETTINGS manager says 96 DPI, then $dpi DPI: the running window follows"
+  settings="$DEMO_SHOT_DIR/xsettingsd.conf"
+  printf 'Gdk/WindowScalingFactor 1\nXft/DPI %d\n' $((96 * 1024)) >"$settings"
+  xsettingsd -c "$settings" >/dev/null 2>&1 &
+  xsettingsd_pid=$!
+  lumora_on_exit "kill $xsettingsd_pid 2>/dev/null"
+  at_scale() { [ "$(window_pixels)" = "$((343 * $1)) $((552 * $1))" ]; }
+  saved_scale=$DEMO_SCALE
+  DEMO_SCALE=1
+  demo_park_pointer
+  expect "the window at 1x under the manager's 96 DPI" at_scale 1
+  expect "the main window painted at 1x" demo_main_window_shown
+  # As GNOME says 200 %: the window factor and the fonts' DPI.
+  printf 'Gdk/WindowScalingFactor %d\nXft/DPI %d\n' "$saved_scale" $((dpi * 1024)) >"$settings"
+  kill -HUP "$xsettingsd_pid"
+  DEMO_SCALE=$saved_scale
+  expect "the window back at ${DEMO_SCALE}x" at_scale "$DEMO_SCALE"
 fi
 demo_park_pointer
 
@@ -196,8 +236,9 @@ if [ -z "$wine_prefix" ]; then
   # from (18.1, 8); its OK button from (23.9, 198.1) to (173.1, 227.4), the
   # icon band's square from (67.8, 31.4) to (132.2, 95.8).
   demo_click_main 0
-  xdotool windowsize "$DEMO_WID" 200 250
-  demo_park_small() { xdotool mousemove --window "$DEMO_WID" 195 245; }
+  xdotool windowsize "$DEMO_WID" $((200 * DEMO_SCALE)) $((250 * DEMO_SCALE))
+  # shellcheck disable=SC2046
+  demo_park_small() { xdotool mousemove --window "$DEMO_WID" $(demo_at 195 245); }
   demo_park_small
   small_dialog_shown() {
     demo_pixels_are 100 20 FFFFFF  100 180 FFFFFF  30 212 007BFF  165 222 007BFF || return 1
@@ -213,7 +254,7 @@ if [ -z "$wine_prefix" ]; then
   demo_click 40 212
   demo_park_small
   expect "small window: OK closes the dialog" demo_pixel_is 100 20 479EE4
-  xdotool windowsize "$DEMO_WID" 343 552
+  xdotool windowsize "$DEMO_WID" $((343 * DEMO_SCALE)) $((552 * DEMO_SCALE))
   demo_park_pointer
   expect "back at its own size: the main window as it was" demo_main_window_shown
   demo_click_main 0

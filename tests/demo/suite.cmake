@@ -13,6 +13,12 @@ if(TARGET DemoLumora AND NOT WIN32)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real-window-test.sh $<TARGET_FILE:DemoLumora>
             ${CMAKE_CURRENT_BINARY_DIR}/demo-real-window)
   set_tests_properties(demo.real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS demo)
+  # The same on an X desktop at 192 DPI (2x), which changes its scale
+  # while the program runs.
+  add_test(NAME demo.real_window_x11_192dpi
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real-window-test.sh --dpi 192 $<TARGET_FILE:DemoLumora>
+            ${CMAKE_CURRENT_BINARY_DIR}/demo-real-window-192dpi)
+  set_tests_properties(demo.real_window_x11_192dpi PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS demo)
 endif()
 
 if(TARGET DemoLumora AND TARGET ui_sdl)

@@ -45,7 +45,7 @@ for deb in "$program" "$library"; do
     grep -qx 'License: Expat' "$work/copyright" && grep -q '^ Permission is hereby granted' "$work/copyright" ||
     fail "the copyright file of $package is not the MIT licence in Debian's format"
 done
-for module in tovikdialogs lumora-ui lumora-headless lumora-cairo lumora-sdl lumora-atspi; do
+for module in tovikdialogs lumora-ui lumora-headless lumora-cairo lumora-sdl lumora-wayland lumora-atspi; do
   grep -q " ./usr/lib/pkgconfig/$module.pc\$" <<<"$(dpkg-deb -c "$library")" ||
     fail "$(basename "$library") has no pkg-config module $module"
 done

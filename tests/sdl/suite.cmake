@@ -7,11 +7,22 @@ if(LUMORA_GUI AND TARGET ui_sdl)
 
   add_executable(sdl_tests ${CMAKE_CURRENT_LIST_DIR}/SdlInputTest.cpp
                            ${CMAKE_CURRENT_LIST_DIR}/SdlLoopTest.cpp
+                           ${CMAKE_CURRENT_LIST_DIR}/X11ScaleTest.cpp
                            ${CMAKE_CURRENT_LIST_DIR}/SdlHostUnderTest.cpp
                            ${CMAKE_CURRENT_LIST_DIR}/../hosts/HostConformanceTest.cpp)
   target_link_libraries(sdl_tests PRIVATE ui_sdl ui_paint SDL2::SDL2 GTest::gtest GTest::gtest_main
                                           lumora_warnings)
   gtest_discover_tests(sdl_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS sdl)
+
+  # The host at the desktop's scale: one run per scale, each a process of
+  # its own (SDL starts once a process).
+  add_executable(sdl_scale_tests ${CMAKE_CURRENT_LIST_DIR}/SdlScaleTest.cpp)
+  target_link_libraries(sdl_scale_tests PRIVATE ui_sdl ui_paint SDL2::SDL2 GTest::gtest
+                                                GTest::gtest_main lumora_warnings)
+  foreach(scale 1.25 1.5 2)
+    add_test(NAME sdl.scale_${scale} COMMAND sdl_scale_tests --gtest_brief=1)
+    set_tests_properties(sdl.scale_${scale} PROPERTIES LABELS sdl ENVIRONMENT LUMORA_SCALE=${scale})
+  endforeach()
 
   add_executable(sdl_window_probe ${CMAKE_CURRENT_LIST_DIR}/WindowProbe.cpp)
   target_link_libraries(sdl_window_probe PRIVATE ui_sdl lumora_warnings)

@@ -38,7 +38,7 @@ const TAccessibleNode* TAccessibleSnapshot::NodeAt(std::uint32_t AWithin, TPoint
 namespace {
 
 void Describe(TControl& AControl, std::uint32_t AParent, int AIndex, TPointF AOrigin,
-              std::vector<TAccessibleNode>& ANodes,
+              float AScale, std::vector<TAccessibleNode>& ANodes,
               std::unordered_map<std::uint32_t, TWeakRef<TControl>>& AControls) {
   const std::uint32_t id = AccessibleId(AControl);
   AControls[id].Reset(&AControl);
@@ -59,12 +59,13 @@ void Describe(TControl& AControl, std::uint32_t AParent, int AIndex, TPointF AOr
     n.States = AControl.AccessibleStates();
     n.Bounds = AccessibleBounds(AControl);
     n.WindowOrigin = AOrigin;
+    n.WindowScale = AScale;
     n.Actions = AccessibleActionCount(AControl);
   }
   const std::vector<TControl*> children = AccessibleChildren(AControl);
   for (std::size_t i = 0; i < children.size(); ++i) {
     ANodes[at].Children.push_back(AccessibleId(*children[i]));
-    Describe(*children[i], id, static_cast<int>(i), AOrigin, ANodes, AControls);
+    Describe(*children[i], id, static_cast<int>(i), AOrigin, AScale, ANodes, AControls);
   }
 }
 
@@ -84,7 +85,8 @@ TAccessibleSnapshot BuildSnapshot(
     const int index = static_cast<int>(s.FNodes.front().Children.size());
     s.FNodes.front().Children.push_back(AccessibleId(*form));
     const TPointF origin = form->Host() ? form->Host()->ClientOrigin() : TPointF{0, 0};
-    Describe(*form, kApplicationNode, index, origin, s.FNodes, AControls);
+    const float scale = form->Host() ? form->Host()->Scale() : 1.0f;
+    Describe(*form, kApplicationNode, index, origin, scale, s.FNodes, AControls);
   }
   for (std::size_t i = 0; i < s.FNodes.size(); ++i) s.FIndex[s.FNodes[i].Id] = i;
   return s;

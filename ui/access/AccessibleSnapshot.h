@@ -32,6 +32,7 @@ struct TAccessibleNode {
   TAccessibleStates States = 0;
   TRectF Bounds;         // in its window's client coordinates
   TPointF WindowOrigin;  // the window's client area on the screen
+  float WindowScale = 1;  // its window's device pixels per unit
   int Actions = 0;
 };
 

@@ -172,8 +172,9 @@ GDBusInterfaceInfo* InfoOf(const TInterfaces& AInterfaces, const char* AName) {
 
 enum TCoordType : std::uint32_t { kScreen = 0, kWindow = 1, kParent = 2 };
 
-TRectF Extents(const TAccessibleSnapshot& ASnapshot, const TAccessibleNode& ANode,
-               std::uint32_t ACoordType) {
+// Where a node lies in ACoordType, in its window's units.
+TRectF UnitExtents(const TAccessibleSnapshot& ASnapshot, const TAccessibleNode& ANode,
+                   std::uint32_t ACoordType) {
   TRectF r = ANode.Bounds;
   TPointF origin{0, 0};
   if (ACoordType == kScreen || ANode.Role == TAccessibleRole::Frame) origin = ANode.WindowOrigin;
@@ -185,14 +186,26 @@ TRectF Extents(const TAccessibleSnapshot& ASnapshot, const TAccessibleNode& ANod
   return {r.Left + origin.X, r.Top + origin.Y, r.Right + origin.X, r.Bottom + origin.Y};
 }
 
-// The point, given in ACoordType relative to ANode, on the screen.
+// The same in the device pixels AT-SPI speaks: a screen reader's pointer and
+// a magnifier work on the screen's pixels, whatever the desktop's scale.
+TRectF Extents(const TAccessibleSnapshot& ASnapshot, const TAccessibleNode& ANode,
+               std::uint32_t ACoordType) {
+  const TRectF r = UnitExtents(ASnapshot, ANode, ACoordType);
+  const float s = ANode.WindowScale;
+  return {r.Left * s, r.Top * s, r.Right * s, r.Bottom * s};
+}
+
+// The point, given in device pixels of ACoordType relative to ANode, on the
+// screen in units (as the snapshot's NodeAt takes it).
 TPointF ToScreen(const TAccessibleSnapshot& ASnapshot, const TAccessibleNode& ANode,
                  std::uint32_t ACoordType, int AX, int AY) {
-  const TPointF p{static_cast<float>(AX), static_cast<float>(AY)};
-  if (ACoordType == kScreen) return p;
-  const TRectF here = Extents(ASnapshot, ANode, ACoordType);
-  const TRectF screen = Extents(ASnapshot, ANode, kScreen);
-  return {p.X - here.Left + screen.Left, p.Y - here.Top + screen.Top};
+  TPointF p{static_cast<float>(AX), static_cast<float>(AY)};
+  if (ACoordType != kScreen) {
+    const TRectF here = Extents(ASnapshot, ANode, ACoordType);
+    const TRectF screen = Extents(ASnapshot, ANode, kScreen);
+    p = {p.X - here.Left + screen.Left, p.Y - here.Top + screen.Top};
+  }
+  return {p.X / ANode.WindowScale, p.Y / ANode.WindowScale};
 }
 
 GVariant* RectVariant(const TRectF& ARect) {
@@ -385,7 +398,7 @@ void ComponentCall(TImpl& AImpl, const TAccessibleSnapshot& ASnapshot, const TAc
     g_variant_get(AParameters, "(iiu)", &x, &y, &type);
     const TPointF p = ToScreen(ASnapshot, ANode, type, x, y);
     if (AMethod[0] == 'C') {
-      reply(g_variant_new("(b)", Extents(ASnapshot, ANode, kScreen).Contains(p)));
+      reply(g_variant_new("(b)", UnitExtents(ASnapshot, ANode, kScreen).Contains(p)));
     } else {
       const TAccessibleNode* hit = ASnapshot.NodeAt(ANode.Id, p);
       GVariant* ref = hit && hit->Id != ANode.Id ? AImpl.Reference(hit->Id) : AImpl.NullReference();
@@ -402,8 +415,9 @@ void ComponentCall(TImpl& AImpl, const TAccessibleSnapshot& ASnapshot, const TAc
     reply(g_variant_new("(ii)", static_cast<int>(std::lround(r.Left)),
                         static_cast<int>(std::lround(r.Top))));
   } else if (std::strcmp(AMethod, "GetSize") == 0) {
-    reply(g_variant_new("(ii)", static_cast<int>(std::lround(ANode.Bounds.Width())),
-                        static_cast<int>(std::lround(ANode.Bounds.Height()))));
+    const TRectF r = Extents(ASnapshot, ANode, kWindow);
+    reply(g_variant_new("(ii)", static_cast<int>(std::lround(r.Width())),
+                        static_cast<int>(std::lround(r.Height()))));
   } else if (std::strcmp(AMethod, "GetLayer") == 0) {
     reply(g_variant_new("(u)", ANode.Role == TAccessibleRole::Frame ? 7u : 3u));  // window, widget
   } else if (std::strcmp(AMethod, "GetMDIZOrder") == 0) {

@@ -8,6 +8,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -237,6 +238,12 @@ void EndFontSetUp() {
   if (FontSetUp().joinable()) FontSetUp().join();
 }
 
+namespace {
+std::atomic<bool> GShared{false};
+}  // namespace
+
+void SharedWithOtherLibraries() { GShared = true; }
+
 void Shutdown() {
   EndFontSetUp();
   UnregisterTextService();
@@ -261,9 +268,10 @@ void Shutdown() {
       g_usleep(1000);
     g_object_unref(map);
   }
-  // A map someone else still holds keeps its fonts: resetting Cairo's font
-  // caches under it would abort, so leave them to the process exit.
-  if (!alone) return;
+  // A map someone else still holds keeps its fonts, and another library
+  // may keep fonts and surfaces of its own: resetting Cairo's caches under
+  // them would abort, so leave them to the process exit.
+  if (!alone || GShared) return;
   cairo_debug_reset_static_data();
   FcFini();
 }

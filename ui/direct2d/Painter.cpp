@@ -76,6 +76,7 @@ TTarget& Target() {
 // DirectWrite's system font collection is made at the first text.
 void BeginFontSetUp(std::vector<std::pair<TFont, std::u16string>>) {}
 void EndFontSetUp() {}
+void SharedWithOtherLibraries() {}
 
 void Install() {
   // The Windows style's font first, then the style's own list.

@@ -31,6 +31,11 @@ void EndFontSetUp();
 // Releases the painter's font and layout caches and the font library's
 // static data, so that leak checkers see a clean exit. Call last.
 void Shutdown();
+// Another library of the process draws with the painter's graphics and font
+// libraries (libdecor's window frames do, with Cairo and Pango) and may keep
+// their objects to the end: Shutdown then leaves those libraries' static
+// data to the process's exit, since resetting it under such objects aborts.
+void SharedWithOtherLibraries();
 
 /// A 32-bit image: premultiplied ARGB, one std::uint32_t per pixel
 /// (Cairo's ARGB32, WIC's 32bppPBGRA), rows of Width pixels.

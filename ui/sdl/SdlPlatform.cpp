@@ -15,12 +15,18 @@
 #include "ui/core/PlatformServices.h"
 #include "ui/paint/Painter.h"
 #include "ui/sdl/SdlInput.h"
+#include "ui/sdl/SdlWayland.h"
 #include "ui/sdl/X11Compose.h"
+#include "ui/sdl/X11Scale.h"
 
 #if defined(__unix__) && !defined(__APPLE__) && __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #define LUMORA_SDL_X11_ERROR_FILTER 1
+#endif
+#if defined(__unix__) && !defined(__APPLE__) && defined(SDL_VIDEO_DRIVER_X11)
+#include <SDL_syswm.h>
+#define LUMORA_SDL_X11_SCALE 1
 #endif
 
 namespace ui::sdl {
@@ -38,6 +44,8 @@ struct TSdlPlatform::TImpl final : IEventSource {
   void KeyEvent(const SDL_KeyboardEvent& AEvent, bool ADown);
   void TextEvent(const SDL_TextInputEvent& AEvent);
   double RefreshPeriod() const;
+  void WindowMade(SDL_Window* AWindow);
+  void ScaleChanged();
 
   // IEventSource
   double Now() override { return TSdlPlatform::Now(); }
@@ -59,11 +67,17 @@ struct TSdlPlatform::TImpl final : IEventSource {
   bool SystemFocus = true;
   // Dead keys and the Compose key, their table loaded when first wanted.
   std::unique_ptr<TX11Compose> Compose;
+  // Where SDL's driver scales nothing (X11, and the offscreen and dummy
+  // drivers), a window's points are its pixels: the host then makes its
+  // windows, paints and reads the pointer at the desktop's scale itself.
+  // Elsewhere SDL scales (a point is a unit) and this stays off.
+  bool ScalesItself = false;
+  std::unique_ptr<TX11Scale> DesktopScale;
+  // Window points per unit.
+  float PointsPerUnit() const { return ScalesItself ? DesktopScale->Scale() : 1.0f; }
 };
 
 namespace {
-
-int RoundUnits(float AValue) { return std::max(1, static_cast<int>(std::lround(AValue))); }
 
 class TSdlVirtualKeyboard : public IFMXVirtualKeyboardService {
  public:
@@ -157,15 +171,16 @@ bool ShowsNothing(std::string_view ADriver) {
 }
 
 // The drivers SDL may try when nothing asked for one: those that show
-// windows on a display, in SDL's order. Wayland is left out where
-// libwayland could find no compositor (neither WAYLAND_DISPLAY nor
-// XDG_RUNTIME_DIR is set): trying would only print an error of its own.
+// windows on a display of X11 (or a console's), in SDL's order. SDL 2.26's
+// Wayland driver is left out: it has no frames of its own in memory (the
+// window surface becomes an OpenGL texture, software-rendered here: start-up
+// time, memory and threads) and it crashes on a compositor without a seat;
+// Wayland sessions have a host of their own (ui/wayland).
 std::string DisplayDrivers() {
   std::string list;
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const std::string_view name = SDL_GetVideoDriver(i);
-    if (ShowsNothing(name)) continue;
-    if (name == "wayland" && !IsSet("WAYLAND_DISPLAY") && !IsSet("XDG_RUNTIME_DIR")) continue;
+    if (ShowsNothing(name) || name == "wayland") continue;
     if (!list.empty()) list += ',';
     list += name;
   }
@@ -173,14 +188,20 @@ std::string DisplayDrivers() {
 }
 
 std::string NoDisplayMessage() {
-  std::string tried;
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    if (!IsSet(name)) continue;
-    tried += tried.empty() ? " " : ", ";
-    tried += std::string(name) + "=" + std::getenv(name);
-  }
-  if (tried.empty()) return "no display to open windows on: DISPLAY and WAYLAND_DISPLAY are unset";
-  return "no display to open windows on: none answered at" + tried;
+  if (!IsSet("DISPLAY")) return "no display to open windows on: DISPLAY is unset";
+  return std::string("no display to open windows on: none answered at DISPLAY=") +
+         std::getenv("DISPLAY");
+}
+
+// SDL's Wayland driver, named in SDL_VIDEODRIVER, is taken where the
+// compositor has a seat; on one without, where SDL 2.26 would crash, the host
+// refuses with an error instead.
+void RefuseSeatlessWayland(const char* AAsked) {
+  if (AAsked && std::string_view(AAsked).find("wayland") != std::string_view::npos &&
+      WaylandCompositorHasSeat() == false)
+    throw std::runtime_error(
+        "SDL's Wayland driver cannot start on a Wayland compositor without a seat (no input "
+        "devices); with SDL_VIDEODRIVER unset the program's own Wayland host serves it");
 }
 
 }  // namespace
@@ -192,13 +213,24 @@ class TSdlFormHost final : public IFormHost, public IFrameWindow {
   TSdlFormHost(TSdlPlatform::TImpl& APlatform, TForm& AForm) : FPlatform(&APlatform), FForm(AForm) {
     // Hidden until Show, so that caption and size changes before it never
     // flash on the screen.
+    FPointsPerUnit = FPlatform->PointsPerUnit();
     FWindow = SDL_CreateWindow(Utf16ToUtf8(AForm.Caption()).c_str(), SDL_WINDOWPOS_UNDEFINED,
-                               SDL_WINDOWPOS_UNDEFINED, RoundUnits(AForm.ClientWidth()),
-                               RoundUnits(AForm.ClientHeight()),
+                               SDL_WINDOWPOS_UNDEFINED, Points(AForm.ClientWidth()),
+                               Points(AForm.ClientHeight()),
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!FWindow) throw std::runtime_error(std::string("SDL_CreateWindow: ") + SDL_GetError());
     FWindowId = SDL_GetWindowID(FWindow);
     FPlatform->Driver->AddWindow(*this);
+    // The first window brings the X display, and with it the desktop's
+    // scale: the window, still hidden, takes it before it is ever seen.
+    FPlatform->WindowMade(FWindow);
+    if (FPlatform->PointsPerUnit() != FPointsPerUnit) {
+      ScaleChanged(FPlatform->PointsPerUnit());
+      // SDL centred it for the size it was made with.
+      const int display = std::max(0, SDL_GetWindowDisplayIndex(FWindow));
+      SDL_SetWindowPosition(FWindow, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                            SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
   }
 
   ~TSdlFormHost() override { Detach(); }
@@ -233,22 +265,39 @@ class TSdlFormHost final : public IFormHost, public IFrameWindow {
   }
   void ClientSizeChanged() override {
     if (!FWindow || FSyncingSize) return;
-    SDL_SetWindowSize(FWindow, RoundUnits(FForm.ClientWidth()), RoundUnits(FForm.ClientHeight()));
+    SDL_SetWindowSize(FWindow, Points(FForm.ClientWidth()), Points(FForm.ClientHeight()));
     FContentValid = false;
   }
   float Scale() const override {
     if (FContentValid) return FScale;
-    if (!FWindow) return 1;
+    if (!FWindow) return FPointsPerUnit;
     int w = 0, h = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(FWindow, &w, &h);
     SDL_GetWindowSizeInPixels(FWindow, &pw, &ph);
-    return w > 0 && pw > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
+    return w > 0 && pw > 0 ? static_cast<float>(pw) / static_cast<float>(w) * FPointsPerUnit
+                           : FPointsPerUnit;
   }
 
   TPointF ClientOrigin() const override {
     int x = 0, y = 0;
     if (FWindow) SDL_GetWindowPosition(FWindow, &x, &y);
-    return {static_cast<float>(x), static_cast<float>(y)};
+    return {static_cast<float>(x) / FPointsPerUnit, static_cast<float>(y) / FPointsPerUnit};
+  }
+
+  // A position of SDL's (window points) in the form's units.
+  float ToUnits(float APoints) const { return APoints / FPointsPerUnit; }
+
+  // The desktop's scale changed: the window keeps its size in units, and
+  // everything is painted anew at the new scale.
+  void ScaleChanged(float APointsPerUnit) {
+    if (!FWindow || APointsPerUnit == FPointsPerUnit) return;
+    FPointsPerUnit = APointsPerUnit;
+    FSyncingSize = true;
+    SDL_SetWindowSize(FWindow, Points(FForm.ClientWidth()), Points(FForm.ClientHeight()));
+    FSyncingSize = false;
+    FContentValid = false;
+    FForm.InvalidateAll();
+    NotifyAccessible(FForm, TAccessibleChange::Bounds);
   }
 
   // The window was uncovered. Its surface still holds the last frame, so
@@ -259,6 +308,27 @@ class TSdlFormHost final : public IFormHost, public IFrameWindow {
     else FContentValid = false;
   }
 
+  bool ReadPresented(ui::paint::TBitmap& AFrame) const {
+    if (!FWindow || !FContentValid) return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(FWindow);
+    if (!surface) return false;
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!copy) return false;
+    AFrame.Width = copy->w;
+    AFrame.Height = copy->h;
+    AFrame.Scale = FScale;
+    AFrame.Pixels.resize(static_cast<std::size_t>(copy->w) * static_cast<std::size_t>(copy->h));
+    for (int y = 0; y < copy->h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(copy->pixels) +
+                                                        static_cast<std::ptrdiff_t>(y) * copy->pitch);
+      for (int x = 0; x < copy->w; ++x)
+        AFrame.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(copy->w) +
+                      static_cast<std::size_t>(x)] = row[x] | 0xFF000000u;
+    }
+    SDL_FreeSurface(copy);
+    return true;
+  }
+
   // The system resized the window (or moved it to a display of another
   // scale): the form follows, and the new surface needs a whole frame.
   void WindowResized() {
@@ -266,8 +336,10 @@ class TSdlFormHost final : public IFormHost, public IFrameWindow {
     int w = 0, h = 0;
     SDL_GetWindowSize(FWindow, &w, &h);
     FSyncingSize = true;
-    if (RoundUnits(FForm.ClientWidth()) != w || RoundUnits(FForm.ClientHeight()) != h)
-      FForm.SetClientSize(static_cast<float>(w), static_cast<float>(h));
+    // A form whose size in units gives these points keeps it: at 1.25x a
+    // 343-unit form in a 428-point window stays 343 units.
+    if (Points(FForm.ClientWidth()) != w || Points(FForm.ClientHeight()) != h)
+      FForm.SetClientSize(ToUnits(static_cast<float>(w)), ToUnits(static_cast<float>(h)));
     FSyncingSize = false;
     FContentValid = false;
   }
@@ -288,7 +360,8 @@ class TSdlFormHost final : public IFormHost, public IFrameWindow {
     }
     int ww = 0, wh = 0;
     SDL_GetWindowSize(FWindow, &ww, &wh);
-    const float scale = ww > 0 ? static_cast<float>(surface->w) / static_cast<float>(ww) : 1.0f;
+    const float scale =
+        (ww > 0 ? static_cast<float>(surface->w) / static_cast<float>(ww) : 1.0f) * FPointsPerUnit;
     if (surface->w != FPaintedWidth || surface->h != FPaintedHeight || scale != FScale)
       FContentValid = false;
     FScale = scale;
@@ -345,8 +418,19 @@ class TSdlFormHost final : public IFormHost, public IFrameWindow {
   int FPaintedWidth = 0;
   int FPaintedHeight = 0;
   float FScale = 1;
+  // Window points per unit: the desktop's scale where the host scales
+  // itself (see TSdlPlatform::TImpl::ScalesItself), else 1.
+  float FPointsPerUnit = 1;
   bool FContentValid = false;
   bool FSyncingSize = false;
+
+  // The window's points for a length in units. Whole points, rounded down
+  // (a hair's tolerance aside) so that the form covers every pixel of the
+  // window: at 1.25x a 343-unit form is 428 points wide, not 429 with a
+  // last column it only partly paints.
+  int Points(float AUnits) const {
+    return std::max(1, static_cast<int>(std::floor(AUnits * FPointsPerUnit + 0.01f)));
+  }
 };
 
 // ---------------------------------------------------------------- platform
@@ -358,6 +442,7 @@ TSdlPlatform::TSdlPlatform(TSdlVideo AVideo) : FImpl(std::make_unique<TImpl>(*th
   // no display means a clear error rather than a program nobody sees.
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   const bool displayOnly = AVideo == TSdlVideo::Display && !(asked && *asked);
+  if (AVideo == TSdlVideo::Display) RefuseSeatlessWayland(asked);
   const std::string drivers = AVideo == TSdlVideo::Offscreen ? "offscreen"
                               : displayOnly                  ? DisplayDrivers()
                                                              : "";
@@ -386,6 +471,7 @@ TSdlPlatform::TSdlPlatform(TSdlVideo AVideo) : FImpl(std::make_unique<TImpl>(*th
 #endif
   int initResult = 0;
   FImpl->Compose = std::make_unique<TX11Compose>();
+  FImpl->DesktopScale = std::make_unique<TX11Scale>();
   {
     TNoSessionBusAutolaunch noAutolaunch;
     // The fonts' configuration and caches are read meanwhile, on a thread
@@ -406,9 +492,19 @@ TSdlPlatform::TSdlPlatform(TSdlVideo AVideo) : FImpl(std::make_unique<TImpl>(*th
     if (displayOnly) throw ENoDisplayError(NoDisplayMessage());
     throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
   }
+  if (driver && std::string(driver) == "wayland") {
+    // Its window surface is a texture (it keeps no frames in memory), and
+    // its windows' frames are libdecor's, drawn with Cairo and Pango.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    ui::paint::SharedWithOtherLibraries();
+  }
   FImpl->WakeEventType = SDL_RegisterEvents(1);
   FImpl->LoopThread = SDL_ThreadID();
-  if (driver) FImpl->SystemFocus = !ShowsNothing(driver);
+  if (driver) {
+    const std::string_view name = driver;
+    FImpl->SystemFocus = !ShowsNothing(name);
+    FImpl->ScalesItself = name == "x11" || ShowsNothing(name) || name == "KMSDRM";
+  }
   if (SDL_HasScreenKeyboardSupport()) {
     TPlatformServices::Current().AddPlatformService<IFMXVirtualKeyboardService>(
         std::make_shared<TSdlVirtualKeyboard>());
@@ -435,6 +531,8 @@ TSdlPlatform::~TSdlPlatform() {
   if (FImpl->HasVirtualKeyboard)
     TPlatformServices::Current().RemovePlatformService<IFMXVirtualKeyboardService>();
   if (Application().Platform() == this) Application().SetPlatform(FImpl->Previous);
+  // The scale's event filter went in after the compose table's.
+  FImpl->DesktopScale.reset();
   FImpl->Compose.reset();
   SDL_Quit();
 #ifdef LUMORA_SDL_X11_ERROR_FILTER
@@ -449,6 +547,12 @@ double TSdlPlatform::Now() {
 }
 
 double TSdlPlatform::FrameRate() const { return 1.0 / FImpl->RefreshPeriod(); }
+
+bool TSdlPlatform::ReadPresentedFrame(const TForm& AForm, ui::paint::TBitmap& AFrame) const {
+  for (IFrameWindow* w : FImpl->Driver->Windows())
+    if (&w->Form() == &AForm) return static_cast<TSdlFormHost*>(w)->ReadPresented(AFrame);
+  return false;
+}
 
 std::unique_ptr<IFormHost> TSdlPlatform::CreateFormHost(TForm& AForm) {
   return std::make_unique<TSdlFormHost>(*FImpl, AForm);
@@ -511,6 +615,28 @@ double TSdlPlatform::TImpl::RefreshPeriod() const {
   return 1.0 / 60;
 }
 
+void TSdlPlatform::TImpl::WindowMade(SDL_Window* AWindow) {
+#ifdef LUMORA_SDL_X11_SCALE
+  if (!ScalesItself) return;
+  if (!DesktopScale->Started()) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(AWindow, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+      DesktopScale->Start(info.info.x11.display);
+  }
+  DesktopScale->WindowMade();
+#else
+  (void)AWindow;
+#endif
+}
+
+void TSdlPlatform::TImpl::ScaleChanged() {
+  const float scale = PointsPerUnit();
+  // A snapshot: a window's resize may reach a form's handlers.
+  for (IFrameWindow* w : std::vector<IFrameWindow*>(Driver->Windows()))
+    static_cast<TSdlFormHost*>(w)->ScaleChanged(scale);
+}
+
 void TSdlPlatform::TImpl::Dispatch(const SDL_Event& AEvent) {
   try {
     switch (AEvent.type) {
@@ -520,14 +646,15 @@ void TSdlPlatform::TImpl::Dispatch(const SDL_Event& AEvent) {
       case SDL_WINDOWEVENT:
         WindowEvent(AEvent.window);
         break;
-      // Pointer positions come in window units, which are the form's client
-      // units: SDL reports points, not pixels, for high-DPI windows.
+      // Pointer positions come in window points: SDL reports points, not
+      // pixels, for high-DPI windows, and where the host scales itself
+      // points are pixels; ToUnits makes them the form's client units.
       case SDL_MOUSEMOTION:
         if (TSdlFormHost* h = HostOf(AEvent.motion.windowID))
           h->Form().MouseMove(ShiftFromSdl(static_cast<std::uint16_t>(SDL_GetModState()),
                                            AEvent.motion.state),
-                              static_cast<float>(AEvent.motion.x),
-                              static_cast<float>(AEvent.motion.y));
+                              h->ToUnits(static_cast<float>(AEvent.motion.x)),
+                              h->ToUnits(static_cast<float>(AEvent.motion.y)));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -537,7 +664,7 @@ void TSdlPlatform::TImpl::Dispatch(const SDL_Event& AEvent) {
         if (!button || !h) break;
         TShiftState shift = ShiftFromSdl(static_cast<std::uint16_t>(SDL_GetModState()),
                                          SDL_GetMouseState(nullptr, nullptr));
-        const float x = static_cast<float>(b.x), y = static_cast<float>(b.y);
+        const float x = h->ToUnits(static_cast<float>(b.x)), y = h->ToUnits(static_cast<float>(b.y));
         if (AEvent.type == SDL_MOUSEBUTTONDOWN) {
           if (b.clicks == 2) shift |= TShift::Double;
           h->Form().MouseDown(*button, shift, x, y);
@@ -554,6 +681,8 @@ void TSdlPlatform::TImpl::Dispatch(const SDL_Event& AEvent) {
         TextEvent(AEvent.text);
         break;
       default:
+        // The desktop's scale changed (read inside SDL's event pump).
+        if (AEvent.type == DesktopScale->ChangedEvent() && AEvent.type != 0) ScaleChanged();
         break;  // the wake-up event and everything the layer does not use
     }
   } catch (...) {

@@ -12,6 +12,10 @@
 // Without a display the constructor throws ENoDisplayError, whose message
 // is one line for the program to print before it exits with status 1.
 //
+// On X11 the host sizes and paints its windows at the desktop's scale
+// (LUMORA_SCALE, GDK_SCALE, XSETTINGS, the Xft.dpi resource; see
+// ui/sdl/X11Scale.h) and follows it when it changes.
+//
 // No SDL type appears here; everything SDL lives in the implementation.
 #pragma once
 
@@ -21,15 +25,18 @@
 #include <stdexcept>
 
 #include "ui/core/Application.h"
+#include "ui/paint/Painter.h"
 
 namespace ui::sdl {
 
 /// Where the SDL host's windows go.
 enum class TSdlVideo : std::uint8_t {
-  /// On a display: X11, Wayland, or a console's KMS. SDL's offscreen and
-  /// dummy drivers, which show nothing, are not fallen back on; they serve
-  /// only when the SDL_VIDEODRIVER environment variable (or SDL's hint of
-  /// that name, set before the platform is made) names one.
+  /// On a display: X11 or a console's KMS. SDL's offscreen and dummy
+  /// drivers, which show nothing, are not fallen back on, nor is SDL's
+  /// Wayland driver (ui/wayland serves Wayland sessions); they serve only
+  /// when the SDL_VIDEODRIVER environment variable (or SDL's hint of that
+  /// name, set before the platform is made) names one, the Wayland one only
+  /// on a compositor with a seat.
   Display,
   /// Windows without a screen, on SDL's offscreen driver, whatever the
   /// environment says: for tests and runs that only look at the pixels.
@@ -38,7 +45,7 @@ enum class TSdlVideo : std::uint8_t {
 
 /// Thrown by TSdlPlatform's constructor where no display can be opened.
 /// The message is one line, such as "no display to open windows on:
-/// DISPLAY and WAYLAND_DISPLAY are unset".
+/// DISPLAY is unset".
 class ENoDisplayError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -67,6 +74,11 @@ class TSdlPlatform : public IPlatform {
   // Called after each frame reaches a window, with the time it was
   // presented. For probes that measure pacing; nothing of the layer needs it.
   std::function<void(double PresentedAt)> OnFramePresented;
+
+  // The pixels last presented in AForm's window, in device pixels, with the
+  // scale they were painted at; false before its first frame. For probes
+  // and tests that read back what was shown.
+  bool ReadPresentedFrame(const TForm& AForm, ui::paint::TBitmap& AFrame) const;
 
   // IPlatform
   std::unique_ptr<IFormHost> CreateFormHost(TForm& AForm) override;
