@@ -72,21 +72,7 @@ if [ -n "$x11_scaled" ]; then
   echo "Xft.dpi: $dpi" | xrdb -merge || { echo "FAILED: xrdb"; exit 1; }
 fi
 
-failures=0
-step() { echo "-- $* (at ${SECONDS} s)"; }
-fail() {
-  failures=$((failures + 1))
-  local keep="$DEMO_SHOT_DIR/failure-$failures.png"
-  cp "$DEMO_SHOT" "$keep" 2>/dev/null
-  echo "FAILED: $* (capture: $keep)"
-}
-# expect DESCRIPTION CHECK...: waits for the look, records a failure if it
-# never comes.
-expect() {
-  local what="$1"
-  shift
-  demo_wait "$@" || fail "$what"
-}
+source "$root/scripts/demo-checks.sh"
 dim_stays_single() {
   # Sampled over a second: a second dialog would darken the window to 9 %.
   local i
@@ -270,8 +256,4 @@ demo_stop
 rc=$?
 [ "$rc" -eq 0 ] || fail "DemoLumora exited with status $rc"
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all real-window checks passed"
+checks_done real-window

@@ -35,21 +35,8 @@ done
 source "$root/scripts/xvfb-common.sh"
 source "$root/scripts/weston-common.sh"
 source "$root/scripts/demo-driver.sh"
+source "$root/scripts/demo-checks.sh"
 export DEMO_SCALE="$scale"
-
-failures=0
-step() { echo "-- $* (at ${SECONDS} s)"; }
-fail() {
-  failures=$((failures + 1))
-  local keep="$DEMO_SHOT_DIR/failure-$failures.png"
-  cp "$DEMO_SHOT" "$keep" 2>/dev/null
-  echo "FAILED: $* (capture: $keep)"
-}
-expect() {
-  local what="$1"
-  shift
-  demo_wait "$@" || fail "$what"
-}
 
 # 1. The compositor, and the ways the program has to capture and drive it.
 if [ "$mode" = headless ]; then
@@ -191,8 +178,4 @@ if [ "$mode" = headless ] && [ "$scale" -eq 1 ]; then
   DEMO_PID=""
 fi
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all Wayland checks passed"
+checks_done Wayland
