@@ -32,8 +32,5 @@ if(LUMORA_GUI AND TARGET ui_sdl)
   add_test(NAME sdl.real_window
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run-window-probe.sh $<TARGET_FILE:sdl_window_probe>)
   set_tests_properties(sdl.real_window PROPERTIES LABELS sdl SKIP_RETURN_CODE 77 TIMEOUT 120)
-  if(LUMORA_SANITIZE)
-    set_property(TEST sdl.real_window APPEND PROPERTY ENVIRONMENT
-                 "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
-  endif()
+  lumora_lsan_suppressions(sdl.real_window)
 endif()
