@@ -122,10 +122,7 @@ demo_click_main 0
 demo_park_pointer
 expect "the warning notice" demo_dialog_shown FFC107
 if [ "$scale" -eq 2 ]; then
-  # The card spans x 31.5 to 311.5 units: pixels 63 to 622.
-  { demo_pixel_is 31 300 474848 && demo_pixel_is 31.5 300 FFFFFF 0 &&
-    demo_pixel_is 311 300 FFFFFF 0 && demo_pixel_is 311.5 300 474848; } ||
-    fail "the card's edges are not crisp at 2x"
+  demo_card_edges_crisp || fail "the card's edges are not crisp at 2x"
 fi
 demo_click_dialog 0 1
 demo_park_pointer
