@@ -24,6 +24,9 @@
 #ifdef DEMO_ATSPI
 #include "ui/atspi/AtspiBridge.h"
 #endif
+#ifdef DEMO_UIA
+#include "ui/win32/uia/UiaBridge.h"
+#endif
 
 namespace {
 
@@ -72,6 +75,10 @@ int RunOn([[maybe_unused]] bool AMayTryX11) {
 #ifdef DEMO_ATSPI
     // Screen readers; it connects after the first frame, if at all.
     ui::atspi::TAtspiBridge accessibility;
+#endif
+#ifdef DEMO_UIA
+    // Screen readers; nothing happens until one asks for a window.
+    ui::uia::TUiaBridge accessibility(platform);
 #endif
     if (Demo::GProbe) {  // the measuring build
       Demo::TReadFrame read;

@@ -1,7 +1,10 @@
 #include "dialogs/Tovik.Fmx.Dialogs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "dialogs/Tovik.Fmx.Dialogs.Languages.h"
 
@@ -178,6 +181,11 @@ class TDialogRegistry {
 namespace {
 
 using detail::TLiveDialog;
+
+// The button kinds' own names, the buttons' element names.
+constexpr std::array<std::string_view, kButtonKindCount> kButtonKindNames{
+    "mbYes", "mbNo",    "mbOK",      "mbCancel",   "mbAbort", "mbRetry",
+    "mbIgnore", "mbAll", "mbNoToAll", "mbYesToAll", "mbHelp",  "mbClose"};
 
 detail::TDialogRegistry& Registry() {
   static detail::TDialogRegistry registry;
@@ -372,6 +380,9 @@ ui::TRectangle* NewCard(ui::TLayout* ALayer, const TDialogColors& AColors) {
   card->SetCorners(ui::TCorner::All);
   card->SetAccessibleRole(ui::TAccessibleRole::Dialog);
   card->SetAccessibleOwnerStates(ui::TAccessibleState::Modal);
+  // Elements seen by assistive technology carry their field's name, which
+  // automation tools find them by (UI Automation's AutomationId).
+  card->SetName("RectMsg");
   return card;
 }
 
@@ -389,6 +400,7 @@ ui::TLayout* NewIconBand(ui::TRectangle* ACard) {
 // Its outline stays the shape default (solid black, one unit).
 ui::TPath* NewIcon(ui::TLayout* ABand) {
   auto* icon = new ui::TPath(ABand);
+  icon->SetName("LabelIcon");
   icon->SetParent(ABand);
   icon->SetVisible(true);
   icon->SetAlign(TAlignLayout::Center);
@@ -413,6 +425,7 @@ ui::TFloatAnimation* NewGrowth(ui::TPath* AIcon, const char* AProperty) {
 // Owned by the window, placed in the card, so it dies with the card.
 ui::TLabel* NewMessage(ui::TForm* AHost, ui::TRectangle* ACard, const TDialogColors& AColors) {
   auto* message = new ui::TLabel(AHost);
+  message->SetName("LabelMensagem");
   message->SetParent(ACard);
   message->SetAlign(TAlignLayout::Client);
   message->SetMargins({20, 20, 20, 0});
@@ -466,6 +479,7 @@ constexpr int kHeadingLines = 2;
 ui::TLabel* NewHeading(ui::TForm* AHost, ui::TRectangle* ACard, ui::TLabel* AMessage,
                        std::u16string AText, const TDialogColors& AColors, TDialogDirection ADirection) {
   auto* heading = new ui::TLabel(AHost);
+  heading->SetName("LabelTitulo");
   heading->SetParent(ACard);
   heading->SetAlign(TAlignLayout::Top);
   heading->SetMargins({20, 20, 20, 0});
@@ -513,6 +527,7 @@ ui::TRectangle* NewButton(ui::TForm* AHost, ui::TLayout* AStrip, TMsgDlgBtn AKin
   button->SetVisible(true);
   button->SetTag(ButtonModalResult(AKind));
   button->SetMargins({0, 0, 5, 0});
+  button->SetName(std::string(kButtonKindNames[AKind]));  // "mbYes": one per kind in a strip
   return button;
 }
 

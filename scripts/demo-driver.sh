@@ -183,3 +183,10 @@ demo_dialog_shown() {
   demo_pixels_are 10 300 474848  335 545 474848  40 100 FFFFFF || return 1
   [ "$(demo_count "$1" 117 116 109 110)" -ge "$(awk -v s="$DEMO_SCALE" 'BEGIN { printf "%d", 300 * s * s }')" ]
 }
+# At 2x, a dialog's card edges on whole pixels: the card spans x 31.5 to
+# 311.5 units (pixels 63 to 622), and the pixels either side of each edge
+# are the dimmed window and the card's white, nothing between.
+demo_card_edges_crisp() {
+  demo_pixel_is 31 300 474848 && demo_pixel_is 31.5 300 FFFFFF 0 &&
+    demo_pixel_is 311 300 FFFFFF 0 && demo_pixel_is 311.5 300 474848
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/access/ChildArrangements.h"
 #include "ui/access/AccessibleSnapshot.h"
 #include "ui/core/Shapes.h"
 #include "ui/core/StdCtrls.h"
@@ -97,17 +98,7 @@ TEST_F(SnapshotFixture, TheApplicationHoldsEachShownFormWithItsExposedTree) {
 TEST_F(SnapshotFixture, ChildEventsReplayedInOrderGiveTheNewChildren) {
   // Children as lists of label positions: each row moves from one
   // arrangement of labels a..e to another.
-  struct Row {
-    const char* Name;
-    std::string Before, After;  // labels from top to bottom
-  };
-  const Row rows[] = {
-      {"add at the end", "ab", "abc"}, {"add at the front", "bc", "abc"},
-      {"remove one", "abc", "ac"},     {"remove all", "abc", ""},
-      {"reverse", "abcd", "dcba"},     {"rotate", "abcde", "bcdea"},
-      {"swap and add", "abc", "cbda"}, {"nothing", "abc", "abc"},
-  };
-  for (const Row& row : rows) {
+  for (const accesstest::TChildArrangement& row : accesstest::kChildArrangements) {
     SCOPED_TRACE(row.Name);
     std::unordered_map<char, TLabel*> labels;
     for (char c : std::string("abcde")) {

@@ -15,34 +15,18 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 here="$root/tests/atspi"
 demo="$1"
 
-if [ -z "${LUMORA_ATSPI_SESSION:-}" ]; then
-  for tool in dbus-run-session gdbus Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-  done
-  [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "skipped: at-spi2-core is not installed"; exit 77; }
-  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "skipped: python3-pyatspi is not installed"; exit 77; }
-  # Settings stay in memory and the buses' sockets in a folder of our own:
-  # nothing of the user's desktop is read or written, and test runs side by
-  # side do not meet.
-  private="$(mktemp -d)"
-  chmod 700 "$private"
-  exec env LUMORA_ATSPI_SESSION="$private" GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$private" XDG_RUNTIME_DIR="$private" \
-    dbus-run-session -- bash "$0" "$@"
-fi
-
 source "$root/scripts/xvfb-common.sh"
+source "$root/scripts/atspi-common.sh"
+missing="$(lumora_atspi_missing xdotool import convert)" || { echo "skipped: $missing is not installed"; exit 77; }
+lumora_atspi_session "$0" "$@"
 source "$root/scripts/demo-driver.sh"
-lumora_on_exit "rm -rf '$LUMORA_ATSPI_SESSION'"
 lumora_start_xvfb || { echo "skipped: no Xvfb could be started"; exit 77; }
 failures=0
 fail() { failures=$((failures + 1)); echo "FAILED: $*"; }
 bridge_threads() { cat /proc/"$DEMO_PID"/task/*/comm 2>/dev/null | grep -c '^lumora-atspi$' || true; }
 
 echo "== with a screen reader's registry on the session bus"
-# Setting the status starts the bus launcher, as a desktop session does.
-gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-  --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null ||
-  fail "could not switch accessibility on"
+lumora_atspi_enable || fail "could not switch accessibility on"
 demo_start "$demo" || exit 1
 /usr/bin/python3 "$here/atspi_client.py" "$(basename "$demo")" || fail "the screen reader's checks"
 [ "$(bridge_threads)" -eq 1 ] || fail "expected one bridge thread"

@@ -8,10 +8,7 @@ if(TARGET tovik_dialogs AND TARGET ui_sdl AND LUMORA_INSTALL AND NOT CMAKE_CROSS
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/pkg-config-test.sh ${PROJECT_BINARY_DIR}
             ${CMAKE_CXX_COMPILER} "${lumora_consumer_flags}")
   set_tests_properties(consumers.pkg_config_makefile PROPERTIES TIMEOUT 300 LABELS consumers)
-  if(LUMORA_SANITIZE)
-    set_property(TEST consumers.pkg_config_makefile APPEND PROPERTY ENVIRONMENT
-                 "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
-  endif()
+  lumora_lsan_suppressions(consumers.pkg_config_makefile)
 endif()
 
 if(LUMORA_INSTALL AND NOT LUMORA_SANITIZE AND NOT CMAKE_CROSSCOMPILING)

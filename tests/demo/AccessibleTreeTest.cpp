@@ -8,6 +8,7 @@
 
 #include "demo/View.Main.h"
 #include "dialogs/Tovik.Fmx.Dialogs.h"
+#include "tests/demo/ScenarioTrees.h"
 #include "ui/core/Accessibility.h"
 #include "ui/core/Application.h"
 #include "ui/core/Utf.h"
@@ -44,10 +45,7 @@ std::string Outline(const TControl& AControl) {
   return s + "]";
 }
 
-const std::string kMainChildren =
-    "label 'Tovik Sistemas - 2025', label 'contato@tovik.com.br', label 'Lumora', "
-    "button 'Warning', button 'Error', button 'Information', button 'Confirmation', button "
-    "'Custom'";
+using demotest::kMainChildren;
 
 class AccessibleDemo : public ::testing::Test {
  protected:
@@ -102,35 +100,8 @@ TEST_F(AccessibleDemo, TheMainWindowIsAFrameOfThreeLabelsAndFiveButtons) {
 }
 
 TEST_F(AccessibleDemo, EachScenarioDialogDescribesItselfAndFocusesItsMessage) {
-  struct Row {
-    std::u16string Button;
-    std::string Dialog;  // its outline
-    std::u16string Message;
-  };
-  const Row rows[] = {
-      {u"Warning",
-       "alert 'Aviso' [image 'Aviso', label 'Atenção!\r\nAproveite agora !!', button 'OK']",
-       u"Atenção!\r\nAproveite agora !!"},
-      {u"Error",
-       "alert 'Erro' [image 'Erro', label 'Falha no processamento!\r\nVocê perdeu a oprtunidade!', "
-       "button 'OK']",
-       u"Falha no processamento!\r\nVocê perdeu a oprtunidade!"},
-      {u"Information",
-       "alert 'Informação' [image 'Informação', label 'Que incrível!!\r\nVoçê coseguiu !! Agora "
-       "pode usar "
-       "esse Dialog em seus projetos!!', button 'OK']",
-       u"Que incrível!!\r\nVoçê coseguiu !! Agora pode usar esse Dialog em seus projetos!!"},
-      {u"Confirmation",
-       "dialog 'Confirmação' [image 'Confirmação', label 'voçê vai perder essa oportunidade?', "
-       "button 'Não', button 'Sim']",
-       u"voçê vai perder essa oportunidade?"},
-      {u"Custom",
-       "dialog 'Mensagem' [image 'Mensagem', label 'voçê vai perder essa oportunidade?', "
-       "button 'Cancelar', button 'Não', button 'Sim']",
-       u"voçê vai perder essa oportunidade?"},
-  };
   using namespace TAccessibleState;
-  for (const Row& row : rows) {
+  for (const demotest::TScenarioTree& row : demotest::kScenarioTrees) {
     SCOPED_TRACE(Utf16ToUtf8(row.Button));
     ASSERT_TRUE(Press(row.Button));
     const std::vector<TControl*> dialogs = Dialogs();

@@ -72,21 +72,7 @@ if [ -n "$x11_scaled" ]; then
   echo "Xft.dpi: $dpi" | xrdb -merge || { echo "FAILED: xrdb"; exit 1; }
 fi
 
-failures=0
-step() { echo "-- $* (at ${SECONDS} s)"; }
-fail() {
-  failures=$((failures + 1))
-  local keep="$DEMO_SHOT_DIR/failure-$failures.png"
-  cp "$DEMO_SHOT" "$keep" 2>/dev/null
-  echo "FAILED: $* (capture: $keep)"
-}
-# expect DESCRIPTION CHECK...: waits for the look, records a failure if it
-# never comes.
-expect() {
-  local what="$1"
-  shift
-  demo_wait "$@" || fail "$what"
-}
+source "$root/scripts/demo-checks.sh"
 dim_stays_single() {
   # Sampled over a second: a second dialog would darken the window to 9 %.
   local i
@@ -218,10 +204,7 @@ if [ "$DEMO_SCALE" -eq 2 ]; then
   demo_click_main 0
   demo_park_pointer
   expect "Warning at 2x" demo_dialog_shown FFC107
-  # The card spans x 31.5 to 311.5 units: pixels 63 to 622.
-  { demo_pixel_is 31 300 474848 && demo_pixel_is 31.5 300 FFFFFF 0 &&
-    demo_pixel_is 311 300 FFFFFF 0 && demo_pixel_is 311.5 300 474848; } ||
-    fail "the card's edges are not crisp at 2x"
+  demo_card_edges_crisp || fail "the card's edges are not crisp at 2x"
   demo_click_dialog 0 1
   demo_park_pointer
   expect "Warning gone at 2x" demo_main_window_shown
@@ -270,8 +253,4 @@ demo_stop
 rc=$?
 [ "$rc" -eq 0 ] || fail "DemoLumora exited with status $rc"
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all real-window checks passed"
+checks_done real-window

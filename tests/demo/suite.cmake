@@ -26,10 +26,7 @@ if(TARGET DemoLumora AND TARGET ui_sdl)
   add_test(NAME demo.no_display
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/no-display-test.sh DemoLumora $<TARGET_FILE:DemoLumora>)
   set_tests_properties(demo.no_display PROPERTIES TIMEOUT 60 LABELS demo)
-  if(LUMORA_SANITIZE)
-    set_property(TEST demo.no_display APPEND PROPERTY ENVIRONMENT
-                 "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
-  endif()
+  lumora_lsan_suppressions(demo.no_display)
 endif()
 
 if(WIN32 AND TARGET DemoLumora)

@@ -69,6 +69,43 @@ TEST_F(DialogConstruction, ElementsHaveTheirOwnersParentsAndAlignments) {
   EXPECT_FLOAT_EQ(dialog->BackgroundOpacity(), 0.7f);
 }
 
+// The names stay on the parts whatever the dialog looks like or speaks: a
+// right-to-left row stands mirrored, a heading adds a part of its own.
+TEST_F(DialogConstruction, ElementsAssistiveTechnologySeesCarryTheirNames) {
+  struct Row {
+    const char* What;
+    TDialogLanguage Language;
+    TDialogTheme Theme;
+    const char* Heading;  // nullptr: none
+  };
+  const Row rows[] = {
+      {"defaults", TDialogLanguage::Portuguese, TDialogTheme::Light, nullptr},
+      {"English, dark, a heading", TDialogLanguage::English, TDialogTheme::Dark, "Delete the file?"},
+      {"Arabic", TDialogLanguage::Arabic, TDialogTheme::Light, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.What);
+    DialogOptions().Language = row.Language;
+    DialogOptions().Theme = row.Theme;
+    if (row.Heading) TovikMessageDlg(u"Mensagem", mtCustom, {mbYes, mbNo, mbCancel}, {.Heading = row.Heading});
+    else TovikMessageDlg(u"Mensagem", mtCustom, {mbYes, mbNo, mbCancel});
+    auto dialog = CurrentDialog();
+    ASSERT_NE(dialog, nullptr);
+    const TDialogElements e = dialog->Elements();
+    EXPECT_EQ(e.RectMsg->Name(), "RectMsg");
+    EXPECT_EQ(e.LabelIcon->Name(), "LabelIcon");
+    EXPECT_EQ(e.LabelMensagem->Name(), "LabelMensagem");
+    if (row.Heading) {
+      EXPECT_EQ(e.LabelTitulo->Name(), "LabelTitulo");
+    }
+    // Buttons by their kind, in the order they were made.
+    std::vector<std::string> buttons;
+    for (TElement* b : e.LayoutBtn->Children()) buttons.push_back(b->Name());
+    EXPECT_EQ(buttons, (std::vector<std::string>{"mbYes", "mbNo", "mbCancel"}));
+    ShutdownDialogs();
+  }
+}
+
 TEST_F(DialogConstruction, CardIsCentredWithItsBandsInPlace) {
   auto dialog = Open(u"Mensagem", mtWarning, {mbOK});
   Host.Advance(0.6);  // the icon at its full size

@@ -13,25 +13,13 @@ set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 program="$1"
 
-if [ -z "${LUMORA_ATSPI_SESSION:-}" ]; then
-  for tool in dbus-run-session gdbus Xvfb xdotool; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "-- no $tool: sdl-overlay's screen-reader view is not tried"; exit 0; }
-  done
-  [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "-- no at-spi2-core: sdl-overlay's screen-reader view is not tried"; exit 0; }
-  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "-- no python3-pyatspi: sdl-overlay's screen-reader view is not tried"; exit 0; }
-  # Settings in memory, the buses' sockets in a folder of our own.
-  private="$(mktemp -d)"
-  chmod 700 "$private"
-  exec env LUMORA_ATSPI_SESSION="$private" GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$private" XDG_RUNTIME_DIR="$private" \
-    dbus-run-session -- bash "$0" "$@"
-fi
-
 source "$root/scripts/xvfb-common.sh"
-lumora_on_exit "rm -rf '$LUMORA_ATSPI_SESSION'"
+source "$root/scripts/atspi-common.sh"
+missing="$(lumora_atspi_missing xdotool)" ||
+  { echo "-- no $missing: sdl-overlay's screen-reader view is not tried"; exit 0; }
+lumora_atspi_session "$0" "$@"
 lumora_start_xvfb || { echo "-- no Xvfb could be started: sdl-overlay's screen-reader view is not tried"; exit 0; }
-gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-  --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null ||
-  { echo "could not switch accessibility on"; exit 1; }
+lumora_atspi_enable || { echo "could not switch accessibility on"; exit 1; }
 
 out="$LUMORA_ATSPI_SESSION/program.out"
 "$program" >"$out" 2>&1 &
@@ -46,7 +34,7 @@ for ((i = 0; i < 200; i++)); do
 done
 [ -n "$wid" ] || { echo "sdl-overlay's window did not appear"; exit 1; }
 
-/usr/bin/python3 "$root/tests/examples/overlay_atspi_client.py" "$(basename "$program")" "$wid" ||
+PYTHONPATH="$root/tests/atspi" /usr/bin/python3 "$root/tests/examples/overlay_atspi_client.py" "$(basename "$program")" "$wid" ||
   { echo "the screen reader's checks failed:"; cat "$out"; exit 1; }
 rc=0
 for ((i = 0; i < 200; i++)); do

@@ -7,51 +7,14 @@ step holds, 1 with the failed step otherwise.
 """
 import subprocess
 import sys
-import time
 
 import pyatspi
-from gi.repository import GLib
 
-CONTEXT = GLib.MainContext.default()
+# The steps a screen reader's checks are made of, shared with DemoLumora's
+# (the test script puts tests/atspi on the module path).
+from atspi_client import children, descendants, fail, press, step, wait_for
+
 QUESTION = "Sair do jogo?"
-
-
-def wait_for(what, check, seconds=10):
-    deadline = time.monotonic() + seconds
-    while True:
-        while CONTEXT.pending():
-            CONTEXT.iteration(False)
-        try:
-            value = check()
-        except Exception:  # objects come and go while a dialog opens
-            value = None
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            fail(what)
-        time.sleep(0.02)
-
-
-def fail(what):
-    print("FAILED: " + what, flush=True)
-    sys.exit(1)
-
-
-def step(what):
-    print("-- " + what, flush=True)
-
-
-def children(node):
-    return [node.getChildAtIndex(i) for i in range(node.childCount)]
-
-
-def descendants(node, role):
-    found = []
-    for child in children(node):
-        if child.getRole() == role:
-            found.append(child)
-        found.extend(descendants(child, role))
-    return found
 
 
 def dialogs(frame):
@@ -70,11 +33,6 @@ def question(frame):
     if [b.name for b in buttons] != ["Não", "Sim"]:
         fail("dialog buttons %r" % [b.name for b in buttons])
     return buttons
-
-
-def press(button):
-    if not button.queryAction().doAction(0):
-        fail("the action of %r was refused" % button.name)
 
 
 def main():

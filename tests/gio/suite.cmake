@@ -12,8 +12,5 @@ if(TARGET ui_gio)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/private-session.sh $<TARGET_FILE:gio_tests>
             --gtest_filter=ColorScheme.* --gtest_brief=1)
   set_tests_properties(gio.color_scheme_on_a_private_bus PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS gio)
-  if(LUMORA_SANITIZE)
-    set_property(TEST gio.color_scheme_on_a_private_bus APPEND PROPERTY ENVIRONMENT
-                 "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
-  endif()
+  lumora_lsan_suppressions(gio.color_scheme_on_a_private_bus)
 endif()

@@ -13,36 +13,17 @@
 #include <utility>
 #include <vector>
 
+#include "tests/hosts/HostForm.h"
 #include "tests/hosts/HostUnderTest.h"
 #include "ui/core/Animation.h"
 #include "ui/core/Application.h"
 #include "ui/core/PlatformServices.h"
-#include "ui/core/Shapes.h"
-#include "ui/core/StdCtrls.h"
 #include "ui/core/Text.h"
 
 namespace ui::conformance {
 namespace {
 
-class THostForm : public TForm {
- public:
-  explicit THostForm(TElement* AOwner, std::u16string ACaption = u"Conformance") : TForm(AOwner) {
-    SetCaption(std::move(ACaption));
-    SetClientSize(200, 100);
-    SetFill(TAlphaColors::White);
-    Rect = new TRectangle(this);
-    Rect->SetParent(this);
-    Rect->SetBounds(10, 10, 50, 50);
-    Rect->SetFillColor(0xFFD03030);
-    Rect->SetStrokeKind(TBrushKind::None);
-    Button = new TButton(this);
-    Button->SetParent(this);
-    Button->SetBounds(100, 20, 80, 30);
-    Button->SetText(u"OK");
-  }
-  TRectangle* Rect = nullptr;
-  TButton* Button = nullptr;
-};
+using test::THostForm;
 
 // A control whose painting frees another window: a handler run from a paint
 // may free any form.

@@ -6,98 +6,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
-#include <string>
 #include <vector>
 
+#include "tests/sdl/SdlTestSupport.h"
 #include "ui/core/DesktopScale.h"
-#include "ui/core/Shapes.h"
-#include "ui/core/StdCtrls.h"
 #include "ui/sdl/SdlPlatform.h"
 
 namespace ui::sdl {
 namespace {
 
-// One platform per process: SDL and the painter start once.
-class TSdlEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    Platform = std::make_unique<TSdlPlatform>(TSdlVideo::Offscreen);
-  }
-  void TearDown() override { Platform.reset(); }
-  static inline std::unique_ptr<TSdlPlatform> Platform;
-};
-[[maybe_unused]] const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TSdlEnvironment);
+using ui::test::kRed;
 
-constexpr TAlphaColor kRed = 0xFFD03030;
-
-class TScaleForm : public TForm {
- public:
-  explicit TScaleForm(TElement* AOwner) : TForm(AOwner) {
-    SetCaption(u"Scale test");
-    SetClientSize(200, 100);
-    SetFill(TAlphaColors::White);
-    Rect = new TRectangle(this);
-    Rect->SetParent(this);
-    Rect->SetBounds(10, 10, 50, 50);
-    Rect->SetFillColor(kRed);
-    Rect->SetStrokeKind(TBrushKind::None);
-    Button = new TButton(this);
-    Button->SetParent(this);
-    Button->SetBounds(100, 20, 80, 30);
-    Button->SetText(u"OK");
-  }
-  TRectangle* Rect = nullptr;
-  TButton* Button = nullptr;
-};
-
-class SdlScale : public ::testing::Test {
+class SdlScale : public test::SdlFormFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ScaleOverride().has_value()) << "run with LUMORA_SCALE set";
     Scale = *ScaleOverride();
-    Application().Initialize();
-    Application().CreateForm(Form);
-    Form->Show();
-    for (Uint32 id = 1; id < 256 && !Window; ++id)
-      if (SDL_Window* w = SDL_GetWindowFromID(id); w && SDL_GetWindowTitle(w) == std::string("Scale test"))
-        Window = w;
-    ASSERT_NE(Window, nullptr);
-  }
-  void TearDown() override {
-    TSdlEnvironment::Platform->OnFramePresented = nullptr;
-    Application().DestroyForms();
+    SdlFormFixture::SetUp();
   }
   // The window's pixels for a length in units: whole pixels the form
   // covers completely.
   int Pixels(float AUnits) const { return static_cast<int>(std::floor(AUnits * Scale + 0.01f)); }
-  void Push(SDL_Event AEvent) { ASSERT_EQ(SDL_PushEvent(&AEvent), 1) << SDL_GetError(); }
-  void PushClickAtPixel(int AX, int AY) {
-    const Uint32 id = SDL_GetWindowID(Window);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event b{};
-      b.button.type = type;
-      b.button.windowID = id;
-      b.button.button = SDL_BUTTON_LEFT;
-      b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      b.button.clicks = 1;
-      b.button.x = AX;
-      b.button.y = AY;
-      Push(b);
-    }
-  }
-  void PushClose() {
-    SDL_Event e{};
-    e.window.type = SDL_WINDOWEVENT;
-    e.window.windowID = SDL_GetWindowID(Window);
-    e.window.event = SDL_WINDOWEVENT_CLOSE;
-    Push(e);
-  }
 
   float Scale = 1;
-  TScaleForm* Form = nullptr;
-  SDL_Window* Window = nullptr;
 };
 
 TEST_F(SdlScale, TheWindowIsTheFormsUnitsTimesTheScaleInPixels) {
@@ -124,7 +55,7 @@ TEST_F(SdlScale, TheFrameIsPaintedAtTheScaleWithTheEdgesWhereTheScalePutsThem) {
   const int last = static_cast<int>(std::floor(60 * Scale)) - 1;
   std::vector<Uint32> seen;
   int width = 0;
-  TSdlEnvironment::Platform->OnFramePresented = [&](double) {
+  test::Platform().OnFramePresented = [&](double) {
     // Read while the window lives: Run frees the forms when it ends.
     SDL_Surface* s = SDL_GetWindowSurface(Window);
     ASSERT_NE(s, nullptr);
@@ -149,11 +80,11 @@ TEST_F(SdlScale, PointerPixelsBecomeUnits) {
   // The button spans units 100 to 180: pixels just outside it miss, those
   // just inside hit.
   const int left = static_cast<int>(std::ceil(100 * Scale));
-  PushClickAtPixel(left - 2, static_cast<int>(35 * Scale));
-  PushClickAtPixel(left + 1, static_cast<int>(35 * Scale));
-  PushClickAtPixel(static_cast<int>(179 * Scale), static_cast<int>(49 * Scale));
-  PushClickAtPixel(static_cast<int>(181 * Scale), static_cast<int>(35 * Scale));
-  PushClose();
+  test::PushClick(Id, left - 2, static_cast<int>(35 * Scale));
+  test::PushClick(Id, left + 1, static_cast<int>(35 * Scale));
+  test::PushClick(Id, static_cast<int>(179 * Scale), static_cast<int>(49 * Scale));
+  test::PushClick(Id, static_cast<int>(181 * Scale), static_cast<int>(35 * Scale));
+  test::PushWindowEvent(Id, SDL_WINDOWEVENT_CLOSE);
   Application().Run();
   EXPECT_EQ(clicks, 2);
 }
@@ -166,7 +97,7 @@ TEST_F(SdlScale, TheSystemResizingTheWindowResizesTheFormInUnits) {
     SDL_GetWindowSize(Window, &w, &h);
   };
   SDL_SetWindowSize(Window, 400, 300);
-  PushClose();
+  test::PushWindowEvent(Id, SDL_WINDOWEVENT_CLOSE);
   Application().Run();
   EXPECT_FLOAT_EQ(seen.Width, 400 / Scale);
   EXPECT_FLOAT_EQ(seen.Height, 300 / Scale);

@@ -5,7 +5,8 @@
 if(LUMORA_GUI AND TARGET ui_sdl)
   find_package(SDL2 REQUIRED)
 
-  add_executable(sdl_tests ${CMAKE_CURRENT_LIST_DIR}/SdlInputTest.cpp
+  add_executable(sdl_tests ${CMAKE_CURRENT_LIST_DIR}/SdlTestSupport.cpp
+                           ${CMAKE_CURRENT_LIST_DIR}/SdlInputTest.cpp
                            ${CMAKE_CURRENT_LIST_DIR}/SdlLoopTest.cpp
                            ${CMAKE_CURRENT_LIST_DIR}/X11ScaleTest.cpp
                            ${CMAKE_CURRENT_LIST_DIR}/SdlHostUnderTest.cpp
@@ -16,7 +17,8 @@ if(LUMORA_GUI AND TARGET ui_sdl)
 
   # The host at the desktop's scale: one run per scale, each a process of
   # its own (SDL starts once a process).
-  add_executable(sdl_scale_tests ${CMAKE_CURRENT_LIST_DIR}/SdlScaleTest.cpp)
+  add_executable(sdl_scale_tests ${CMAKE_CURRENT_LIST_DIR}/SdlTestSupport.cpp
+                                 ${CMAKE_CURRENT_LIST_DIR}/SdlScaleTest.cpp)
   target_link_libraries(sdl_scale_tests PRIVATE ui_sdl ui_paint SDL2::SDL2 GTest::gtest
                                                 GTest::gtest_main lumora_warnings)
   foreach(scale 1.25 1.5 2)
@@ -30,8 +32,5 @@ if(LUMORA_GUI AND TARGET ui_sdl)
   add_test(NAME sdl.real_window
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run-window-probe.sh $<TARGET_FILE:sdl_window_probe>)
   set_tests_properties(sdl.real_window PROPERTIES LABELS sdl SKIP_RETURN_CODE 77 TIMEOUT 120)
-  if(LUMORA_SANITIZE)
-    set_property(TEST sdl.real_window APPEND PROPERTY ENVIRONMENT
-                 "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
-  endif()
+  lumora_lsan_suppressions(sdl.real_window)
 endif()

@@ -15,9 +15,6 @@ if(TARGET ui_wayland AND TARGET DemoLumoraProbe)
               $<TARGET_FILE:DemoLumoraProbe> ${CMAKE_CURRENT_BINARY_DIR}/wayland-${mode}-${scale}x)
     set_tests_properties(wayland.${mode}_${scale}x PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
                          LABELS wayland)
-    if(LUMORA_SANITIZE)
-      set_property(TEST wayland.${mode}_${scale}x APPEND PROPERTY ENVIRONMENT
-                   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
-    endif()
+    lumora_lsan_suppressions(wayland.${mode}_${scale}x)
   endforeach()
 endif()

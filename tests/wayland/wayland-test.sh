@@ -35,21 +35,8 @@ done
 source "$root/scripts/xvfb-common.sh"
 source "$root/scripts/weston-common.sh"
 source "$root/scripts/demo-driver.sh"
+source "$root/scripts/demo-checks.sh"
 export DEMO_SCALE="$scale"
-
-failures=0
-step() { echo "-- $* (at ${SECONDS} s)"; }
-fail() {
-  failures=$((failures + 1))
-  local keep="$DEMO_SHOT_DIR/failure-$failures.png"
-  cp "$DEMO_SHOT" "$keep" 2>/dev/null
-  echo "FAILED: $* (capture: $keep)"
-}
-expect() {
-  local what="$1"
-  shift
-  demo_wait "$@" || fail "$what"
-}
 
 # 1. The compositor, and the ways the program has to capture and drive it.
 if [ "$mode" = headless ]; then
@@ -135,10 +122,7 @@ demo_click_main 0
 demo_park_pointer
 expect "the warning notice" demo_dialog_shown FFC107
 if [ "$scale" -eq 2 ]; then
-  # The card spans x 31.5 to 311.5 units: pixels 63 to 622.
-  { demo_pixel_is 31 300 474848 && demo_pixel_is 31.5 300 FFFFFF 0 &&
-    demo_pixel_is 311 300 FFFFFF 0 && demo_pixel_is 311.5 300 474848; } ||
-    fail "the card's edges are not crisp at 2x"
+  demo_card_edges_crisp || fail "the card's edges are not crisp at 2x"
 fi
 demo_click_dialog 0 1
 demo_park_pointer
@@ -191,8 +175,4 @@ if [ "$mode" = headless ] && [ "$scale" -eq 1 ]; then
   DEMO_PID=""
 fi
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all Wayland checks passed"
+checks_done Wayland

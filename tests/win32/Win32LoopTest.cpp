@@ -2,65 +2,36 @@
 // its form, keys sent through the system's input queue arrive as keys and
 // characters, frames are presented, size and scale go both ways, and
 // closing the main window ends Run. Under Wine this needs an X display
-// (tests/win32/run-with-display.sh gives it a private one).
+// (scripts/wine-run.sh gives it a private one). What every host's loop
+// does the same (animations, work from other threads, failures) is the
+// conformance test's (tests/hosts), built into this suite too.
 #include <windows.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "dialogs/Tovik.Fmx.Dialogs.h"
 
+#include "tests/hosts/HostForm.h"
+#include "tests/win32/Win32TestSupport.h"
 #include "ui/core/Animation.h"
 #include "ui/core/PlatformServices.h"
-#include "ui/core/Shapes.h"
-#include "ui/core/StdCtrls.h"
 #include "ui/win32/Win32Platform.h"
 
 namespace ui::win32 {
 namespace {
 
-// One platform per process: the window class and the painter start once.
-class TWin32Environment : public ::testing::Environment {
- public:
-  void SetUp() override { Platform = std::make_unique<TWin32Platform>(); }
-  void TearDown() override { Platform.reset(); }
-  static inline std::unique_ptr<TWin32Platform> Platform;
-};
-[[maybe_unused]] const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TWin32Environment);
-
-class TLoopForm : public TForm {
- public:
-  explicit TLoopForm(TElement* AOwner, const char16_t* ACaption = u"Loop test") : TForm(AOwner) {
-    SetCaption(ACaption);
-    SetClientSize(200, 100);
-    SetFill(TAlphaColors::White);
-    Rect = new TRectangle(this);
-    Rect->SetParent(this);
-    Rect->SetBounds(10, 10, 50, 50);
-    Rect->SetFillColor(0xFFD03030);
-    Rect->SetStrokeKind(TBrushKind::None);
-    Button = new TButton(this);
-    Button->SetParent(this);
-    Button->SetBounds(100, 20, 80, 30);
-    Button->SetText(u"OK");
-  }
-  HWND Window() const {
-    return FindWindowW(L"Lumora.Form", reinterpret_cast<const wchar_t*>(Caption().c_str()));
-  }
-  TRectangle* Rect = nullptr;
-  TButton* Button = nullptr;
-};
+using test::PostClick;
+using test::SendKeys;
+using test::WindowOf;
+using ui::test::THostForm;
 
 SIZE ClientPixels(HWND AWindow) {
   RECT r{};
@@ -74,48 +45,18 @@ class Win32Loop : public ::testing::Test {
     Application().Initialize();
     Application().CreateForm(Form);
     Form->Show();
-    Window = Form->Window();
+    Window = WindowOf(*Form);
     ASSERT_NE(Window, nullptr);
   }
   void TearDown() override {
-    TWin32Environment::Platform->OnFramePresented = nullptr;
+    test::Platform().OnFramePresented = nullptr;
     Application().DestroyForms();
   }
 
   // A point in the form's units as a mouse message's device pixels.
-  LPARAM At(float AX, float AY) const {
-    const float s = Form->Host()->Scale();
-    return MAKELPARAM(static_cast<int>(AX * s), static_cast<int>(AY * s));
-  }
+  LPARAM At(float AX, float AY) const { return test::At(*Form, AX, AY); }
   void Post(UINT AMessage, WPARAM AWParam = 0, LPARAM ALParam = 0) const {
     ASSERT_TRUE(PostMessageW(Window, AMessage, AWParam, ALParam));
-  }
-  void PostClick(float AX, float AY) const {
-    Post(WM_MOUSEMOVE, 0, At(AX, AY));
-    Post(WM_LBUTTONDOWN, MK_LBUTTON, At(AX, AY));
-    Post(WM_LBUTTONUP, 0, At(AX, AY));
-  }
-  // Keys as a keyboard sends them: Windows makes the characters.
-  static void SendKeys(std::initializer_list<std::pair<WORD, bool>> AKeys) {
-    std::vector<INPUT> inputs;
-    for (const auto& [key, down] : AKeys) {
-      INPUT in{};
-      in.type = INPUT_KEYBOARD;
-      in.ki.wVk = key;
-      in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-      in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-      inputs.push_back(in);
-    }
-    ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)),
-              inputs.size());
-  }
-  // Input from the system's queue comes after posted messages: a close
-  // request that must come after it is made by a timer, whose message
-  // comes after everything else.
-  static void CloseWhenIdle() { ASSERT_NE(SetTimer(nullptr, 0, 0, &CloseMainForm), 0u); }
-  static void CALLBACK CloseMainForm(HWND, UINT, UINT_PTR AId, DWORD) {
-    KillTimer(nullptr, AId);
-    if (TForm* main = Application().MainForm()) main->Close();
   }
   // Runs AStep once every animation has finished (a dialog fully open or
   // gone), from a timer of the loop's thread.
@@ -132,18 +73,8 @@ class Win32Loop : public ::testing::Test {
     KillTimer(nullptr, AId);
     if (auto step = std::exchange(Still(), nullptr)) step();
   }
-  static void SendCharacter(char16_t AChar) {
-    INPUT in[2]{};
-    for (INPUT& i : in) {
-      i.type = INPUT_KEYBOARD;
-      i.ki.wScan = AChar;
-      i.ki.dwFlags = KEYEVENTF_UNICODE;
-    }
-    in[1].ki.dwFlags |= KEYEVENTF_KEYUP;
-    ASSERT_EQ(SendInput(2, in, sizeof(INPUT)), 2u);
-  }
 
-  TLoopForm* Form = nullptr;
+  THostForm* Form = nullptr;
   HWND Window = nullptr;
 };
 
@@ -157,8 +88,8 @@ TEST_F(Win32Loop, ClickReachesTheButtonOnlyAndClosingTheMainWindowEndsRun) {
     ++clicks;
     timerLag = std::abs(TWin32Platform::Now() - AnimationTimer().Now());
   };
-  PostClick(30, 30);   // the rectangle
-  PostClick(140, 35);  // the button
+  PostClick(*Form, 30, 30);   // the rectangle
+  PostClick(*Form, 140, 35);  // the button
   Post(WM_CLOSE);
   Application().Run();
   EXPECT_EQ(clicks, 1);
@@ -183,10 +114,10 @@ TEST_F(Win32Loop, KeysAndTypedTextReachTheFocusedControl) {
   // The space bar arrives as a key and as a character: one press, one click.
   // Return and Escape make control characters, which are no text.
   SendKeys({{VK_SPACE, true}, {VK_SPACE, false}});
-  SendCharacter(u'\u00E9');
+  test::SendText(u"\u00E9");
   SendKeys({{VK_RETURN, true}, {VK_RETURN, false}, {VK_ESCAPE, true}, {VK_ESCAPE, false}});
   SendKeys({{VK_VOLUME_UP, true}, {VK_VOLUME_UP, false}});  // no virtual key: not delivered
-  CloseWhenIdle();
+  test::CloseAfterInput(*Form);
   Application().Run();
   EXPECT_EQ(clicks, 2);
   const std::vector<std::pair<TKey, char16_t>> expected{
@@ -273,7 +204,7 @@ TEST_F(Win32Loop, APressEndsWithoutAClickWhenAnotherWindowTakesThePointer) {
 TEST_F(Win32Loop, FirstFrameIsPresentedRightAfterShow) {
   int frames = 0;
   bool leftDirty = true;
-  TWin32Environment::Platform->OnFramePresented = [&](double) {
+  test::Platform().OnFramePresented = [&](double) {
     ++frames;
     leftDirty = Form->NeedsPaint();
     Application().Terminate();
@@ -344,27 +275,10 @@ TEST_F(Win32Loop, AMoveToADisplayOfAnotherScaleKeepsUnitsAndRepaints) {
   // Pointer positions are read at the new scale.
   int clicks = 0;
   Form->Button->OnClick = [&](TElement*) { ++clicks; };
-  PostClick(140, 35);
+  PostClick(*Form, 140, 35);
   Post(WM_CLOSE);
   Application().Run();
   EXPECT_EQ(clicks, 1);
-}
-
-TEST_F(Win32Loop, AnimationKeepsTheLoopTickingUntilItFinishes) {
-  auto* fade = new TFloatAnimation(Form->Rect);
-  fade->SetParent(Form->Rect);
-  fade->SetPropertyName("Opacity");
-  fade->SetStartValue(1);
-  fade->SetStopValue(0);
-  fade->SetDuration(0.05f);
-  int frames = 0;
-  TWin32Environment::Platform->OnFramePresented = [&](double) { ++frames; };
-  // The loop must wake for frames by itself: nothing else arrives.
-  fade->OnFinish = [this](TElement*) { Form->Close(); };
-  Form->Button->OnClick = [fade](TElement*) { fade->Start(); };
-  PostClick(140, 35);
-  Application().Run();
-  EXPECT_GE(frames, 2);  // the start value, then at least the stop value
 }
 
 TEST_F(Win32Loop, AnExceptionFromAHandlerIsReportedAndTheLoopGoesOn) {
@@ -375,8 +289,8 @@ TEST_F(Win32Loop, AnExceptionFromAHandlerIsReportedAndTheLoopGoesOn) {
   Form->Button->OnClick = [&](TElement*) {
     if (++clicks == 1) throw std::runtime_error("first click fails");
   };
-  PostClick(140, 35);
-  PostClick(140, 35);
+  PostClick(*Form, 140, 35);
+  PostClick(*Form, 140, 35);
   Post(WM_CLOSE);
   Application().Run();
   Application().OnException = std::move(previous);
@@ -388,7 +302,7 @@ TEST_F(Win32Loop, TheActiveFormFollowsTheActiveWindow) {
   std::vector<std::string> log;
   Form->OnActivate = [&](TElement*) { log.push_back("main on"); };
   Form->OnDeactivate = [&](TElement*) { log.push_back("main off"); };
-  auto* other = new TLoopForm(nullptr, u"Other window");
+  auto* other = new THostForm(nullptr, u"Other window");
   Application().AdoptForm(other);
   other->Show();
   EXPECT_EQ(Screen().ActiveForm(), other);
@@ -400,36 +314,19 @@ TEST_F(Win32Loop, TheActiveFormFollowsTheActiveWindow) {
 }
 
 TEST_F(Win32Loop, AFormFreedByItsOwnClickTakesItsWindowWithIt) {
-  auto* other = new TLoopForm(nullptr, u"Other window");
+  auto* other = new THostForm(nullptr, u"Other window");
   Application().AdoptForm(other);
   other->OnClose = [](TElement*, TCloseAction& AAction) { AAction = TCloseAction::Free; };
   other->Button->OnClick = [other](TElement*) { other->Close(); };
   other->Show();
-  HWND otherWindow = other->Window();
+  HWND otherWindow = WindowOf(*other);
   ASSERT_NE(otherWindow, nullptr);
-  const float s = other->Host()->Scale();
-  const LPARAM at = MAKELPARAM(static_cast<int>(140 * s), static_cast<int>(35 * s));
+  const LPARAM at = test::At(*other, 140, 35);
   ASSERT_TRUE(PostMessageW(otherWindow, WM_LBUTTONDOWN, MK_LBUTTON, at));
   ASSERT_TRUE(PostMessageW(otherWindow, WM_LBUTTONUP, 0, at));
   Post(WM_CLOSE);
   Application().Run();
   EXPECT_FALSE(IsWindow(otherWindow));
-}
-
-TEST_F(Win32Loop, WorkQueuedFromAnotherThreadRunsOnTheLoopThread) {
-  const DWORD loopThread = GetCurrentThreadId();
-  DWORD ranOn = 0;
-  // The other thread queues while the loop blocks with nothing to do.
-  std::thread other([&] {
-    Sleep(50);
-    Application().Queue([&] {
-      ranOn = GetCurrentThreadId();
-      Form->Close();
-    });
-  });
-  Application().Run();
-  other.join();
-  EXPECT_EQ(ranOn, loopThread);
 }
 
 TEST_F(Win32Loop, TheMotionPreferenceFollowsTheDesktopsAnimationSetting) {

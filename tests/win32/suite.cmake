@@ -3,7 +3,8 @@
 # answers through it (under Wine on a private X display, which
 # scripts/wine-run.sh gives).
 if(TARGET ui_win32)
-  add_executable(win32_tests ${CMAKE_CURRENT_LIST_DIR}/Win32InputTest.cpp
+  add_executable(win32_tests ${CMAKE_CURRENT_LIST_DIR}/Win32TestSupport.cpp
+                             ${CMAKE_CURRENT_LIST_DIR}/Win32InputTest.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/Win32LoopTest.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/Win32HostUnderTest.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/../hosts/HostConformanceTest.cpp)

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ui/direct2d/TextEngine.h"
+#include "ui/paint/Painter.h"
 
 namespace ui::paint {
 
@@ -371,18 +372,88 @@ void TD2DCanvas::FillText(const TRectF& ARect, std::u16string_view AText,
 
 namespace {
 
+std::vector<TControl*> ChildControls(TForm& AForm) {
+  std::vector<TControl*> controls;
+  for (TElement* child : AForm.Children())
+    if (TControl* c = child->AsControl()) controls.push_back(c);
+  return controls;
+}
+
+bool CoversForm(const TForm& AForm, const TControl* AControl) {
+  const TRectF form = AForm.LocalRect();
+  const TRectF r = AControl->AbsolutePaintBounds();
+  return r.Left <= form.Left && r.Top <= form.Top && r.Right >= form.Right && r.Bottom >= form.Bottom;
+}
+
+}  // namespace
+
+TCoverSplit SplitAtCover(TForm& AForm) {
+  const std::vector<TControl*> children = ChildControls(AForm);
+  auto covers = [&AForm](const TControl* AControl) { return CoversForm(AForm, AControl); };
+  // 1. The run of children that cover the whole form, from the top; the
+  //    window's own content may cover it too (a layout that fills it).
+  std::size_t run = children.size();
+  while (run > 0 && covers(children[run - 1])) --run;
+  if (run == children.size() || !children.back()->Visible()) return {};
+  // 2. The lowest translucent one of them starts the layers on top: a
+  //    dialog's backdrop, the lowest of several dialogs'. Translucent and
+  //    covering as the other painter and the overlay host judge a cover.
+  for (std::size_t i = run; i < children.size(); ++i)
+    if (CoversTranslucently(AForm, children[i])) {
+      if (i == 0) return {};  // nothing beneath
+      TCoverSplit split;
+      split.Beneath.assign(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(i));
+      split.Covers.assign(children.begin() + static_cast<std::ptrdiff_t>(i), children.end());
+      return split;
+    }
+  return {};
+}
+
+TBaseKey BaseKey(const TForm& AForm, const std::vector<TControl*>& ABeneath, float AScale,
+                 int AWidth, int AHeight) {
+  TBaseKey key{&AForm, AForm.BackgroundSerial(), {}, AForm.PaintedFill(), AScale, AWidth, AHeight};
+  for (const TControl* c : ABeneath) key.Controls.emplace_back(c, c->PaintSerial());
+  return key;
+}
+
+void PaintBeneath(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, TForm& AForm,
+                  float AScale, const std::vector<TControl*>& ABeneath) {
+  const D2D1_SIZE_U pixels = ATarget->GetPixelSize();
+  ATarget->SetTransform({1, 0, 0, 1, 0, 0});
+  ATarget->Clear({0, 0, 0, 0});
+  {
+    TD2DCanvas canvas(ATarget, ABrush, AScale,
+                      {0, 0, static_cast<float>(pixels.width) / AScale,
+                       static_cast<float>(pixels.height) / AScale});
+    AForm.Paint(canvas, 1);
+    for (TControl* c : ABeneath) c->PaintTree(canvas, 1);
+  }
+  ATarget->SetTransform({1, 0, 0, 1, 0, 0});
+}
+
+void PaintControlsArea(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, float AScale,
+                       const TPixelBox& AArea, const std::vector<TControl*>& AControls) {
+  ATarget->SetTransform({1, 0, 0, 1, 0, 0});
+  const D2D1_RECT_F area{static_cast<float>(AArea.X0), static_cast<float>(AArea.Y0),
+                         static_cast<float>(AArea.X1), static_cast<float>(AArea.Y1)};
+  ATarget->PushAxisAlignedClip(area, D2D1_ANTIALIAS_MODE_ALIASED);
+  {
+    const TRectF clip{AArea.X0 / AScale, AArea.Y0 / AScale, AArea.X1 / AScale, AArea.Y1 / AScale};
+    TD2DCanvas canvas(ATarget, ABrush, AScale, clip);
+    for (TControl* c : AControls) c->PaintTree(canvas, 1);
+  }
+  ATarget->SetTransform({1, 0, 0, 1, 0, 0});
+  ATarget->PopAxisAlignedClip();
+}
+
+namespace {
+
 // The controls beneath the layers that cover the whole form on top of it
 // (a dialog's backdrop and its panel, a follow-up's over them): what
 // TBaseLayer pictures. Empty when the topmost control covers less.
 std::vector<TControl*> Beneath(TForm& AForm) {
-  std::vector<TControl*> controls;
-  for (TElement* child : AForm.Children())
-    if (TControl* c = child->AsControl()) controls.push_back(c);
-  const TRectF form = AForm.LocalRect();
-  auto covers = [&](const TControl* AControl) {
-    const TRectF r = AControl->AbsolutePaintBounds();
-    return r.Left <= form.Left && r.Top <= form.Top && r.Right >= form.Right && r.Bottom >= form.Bottom;
-  };
+  std::vector<TControl*> controls = ChildControls(AForm);
+  auto covers = [&AForm](const TControl* AControl) { return CoversForm(AForm, AControl); };
   if (controls.empty() || !controls.back()->Visible() || !covers(controls.back())) return {};
   while (!controls.empty() && covers(controls.back())) controls.pop_back();
   return controls;
@@ -397,9 +468,8 @@ void PaintFormArea(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, TFo
   //    as it stays the same.
   std::vector<TControl*> beneath = ABase ? Beneath(AForm) : std::vector<TControl*>{};
   if (!beneath.empty()) {
-    TBaseLayer::TKey key{&AForm, AForm.BackgroundSerial(), {}, AForm.PaintedFill(), AScale, static_cast<int>(pixels.width),
-                         static_cast<int>(pixels.height)};
-    for (const TControl* c : beneath) key.Controls.emplace_back(c, c->PaintSerial());
+    TBaseLayer::TKey key = BaseKey(AForm, beneath, AScale, static_cast<int>(pixels.width),
+                                   static_cast<int>(pixels.height));
     TBaseLayer& base = *ABase;
     if (!base.FValid || !(base.FKey == key)) {
       base.FValid = false;

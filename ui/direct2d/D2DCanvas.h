@@ -128,12 +128,36 @@ class TD2DCanvas final : public TCanvas {
   std::vector<TState> FSaved;
 };
 
+// The form's children split at the layers on top of it that cover the
+// whole form, from the lowest translucent one of them (a dialog's backdrop
+// and its panel, a follow-up's over them; the window's own content may
+// fill the form too): Beneath are those under it, Covers it and the ones
+// above, bottom first. Both empty when there is no such layer.
+struct TCoverSplit {
+  std::vector<TControl*> Beneath;
+  std::vector<TControl*> Covers;
+};
+TCoverSplit SplitAtCover(TForm& AForm);
+
+// What a picture of the controls beneath a covering layer shows: it holds
+// while the form's fill, size and scale, its background serial and the
+// controls beneath (each one's PaintSerial) stay.
+struct TBaseKey {
+  const TForm* Form = nullptr;
+  std::uint64_t Background = 0;
+  std::vector<std::pair<const TControl*, std::uint64_t>> Controls;
+  TAlphaColor Fill = 0;
+  float Scale = 0;
+  int Width = 0, Height = 0;
+  friend bool operator==(const TBaseKey&, const TBaseKey&) = default;
+};
+TBaseKey BaseKey(const TForm& AForm, const std::vector<TControl*>& ABeneath, float AScale,
+                 int AWidth, int AHeight);
+
 // The picture of what lies beneath a layer that covers the whole form (a
 // dialog's backdrop and card): while the layer animates, the window beneath
 // stays as it was, and each frame composites this picture instead of
-// painting that part of the tree again. It holds while the form's fill,
-// size and scale, its background serial and the controls beneath (each
-// one's PaintSerial) stay.
+// painting that part of the tree again (see TBaseKey for how long it holds).
 // One per render target it is drawn on; Release it with that target.
 class TBaseLayer {
  public:
@@ -142,15 +166,7 @@ class TBaseLayer {
  private:
   friend void PaintFormArea(ID2D1RenderTarget*, ID2D1SolidColorBrush*, TForm&, float,
                             const TPixelBox&, TBaseLayer*);
-  struct TKey {
-    const TForm* Form = nullptr;
-    std::uint64_t Background = 0;
-    std::vector<std::pair<const TControl*, std::uint64_t>> Controls;
-    TAlphaColor Fill = 0;
-    float Scale = 0;
-    int Width = 0, Height = 0;
-    friend bool operator==(const TKey&, const TKey&) = default;
-  };
+  using TKey = TBaseKey;
   ComPtr<ID2D1BitmapRenderTarget> FTarget;
   ComPtr<ID2D1Bitmap> FBitmap;
   ComPtr<ID2D1SolidColorBrush> FBrush;
@@ -164,5 +180,13 @@ class TBaseLayer {
 // picture there (made or made again here).
 void PaintFormArea(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, TForm& AForm,
                    float AScale, const TPixelBox& AArea, TBaseLayer* ABase = nullptr);
+
+// Between the target's BeginDraw and EndDraw: the form's background and
+// ABeneath over the whole target, AArea only of AControls (each with its
+// subtree, in order), clipped to it, over what the target holds there.
+void PaintBeneath(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, TForm& AForm,
+                  float AScale, const std::vector<TControl*>& ABeneath);
+void PaintControlsArea(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, float AScale,
+                       const TPixelBox& AArea, const std::vector<TControl*>& AControls);
 
 }  // namespace ui::paint

@@ -3,6 +3,7 @@
 // window handle's own tag, so the host includes it next to <windows.h>.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "ui/core/Form.h"
@@ -33,6 +34,14 @@ class TWindowPainter {  // one per native window
   // New client size in device pixels (WM_SIZE). The next Paint repaints
   // the whole form, whatever area it is given.
   void Resize(int AWidth, int AHeight);
+
+  /// How the frames were made since the painter was, for tests and probes.
+  struct TStats {
+    std::size_t CoverFrames = 0;  ///< frames painted over a covering layer's picture
+    std::size_t BaseBuilds = 0;   ///< pictures taken of what lies beneath a cover
+    std::size_t DrawnPixels = 0;  ///< pixels Direct2D drew in those frames
+  };
+  TStats Stats() const;
 
  private:
   struct TImpl;

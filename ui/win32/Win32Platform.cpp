@@ -18,6 +18,7 @@
 #include "ui/core/Utf.h"
 #include "ui/direct2d/WindowPainter.h"
 #include "ui/paint/Painter.h"
+#include "ui/win32/Win32Dpi.h"
 #include "ui/win32/Win32Input.h"
 #include "ui/win32/Win32Settings.h"
 
@@ -66,6 +67,7 @@ struct TWin32Platform::TImpl final : IEventSource {
   std::atomic<bool> WakePending{false};
   // The desktop's settings as the core's services, while the platform lives.
   std::unique_ptr<TWin32Settings> Settings;
+  IWin32AccessibleObjects* AccessibleObjects = nullptr;
   bool RoutedExceptions = false;
   // The first window shown takes the show state the program was started
   // with (a shortcut set to "minimised", say).
@@ -83,7 +85,6 @@ constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kFormExStyle = 0;
 constexpr UINT kWakeMessage = WM_APP + 1;
 constexpr UINT_PTR kSizeMoveTimer = 1;
-constexpr UINT kDefaultDpi = 96;
 
 const wchar_t* Wide(const std::u16string& AText) {
   return reinterpret_cast<const wchar_t*>(AText.c_str());
@@ -100,57 +101,6 @@ std::string LastErrorText(const char* AWhat) {
   if (n > 0)
     result += Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), n)) + " ";
   return result + "(error " + std::to_string(error) + ")";
-}
-
-// ---- functions newer than Windows 7, looked up so the program still starts there
-
-template <class F>
-F SystemFunction(const wchar_t* ALibrary, const char* AName) {
-  HMODULE module = GetModuleHandleW(ALibrary);
-  if (!module) return nullptr;
-  // Through a plain function type: FARPROC is a placeholder for any signature.
-  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, AName)));
-}
-
-struct TDpiFunctions {
-  using TSetAwarenessContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
-  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-  using TGetDpiForSystem = UINT(WINAPI*)();
-  using TAdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-  TSetAwarenessContext SetProcessDpiAwarenessContext =
-      SystemFunction<TSetAwarenessContext>(L"user32.dll", "SetProcessDpiAwarenessContext");
-  TGetDpiForWindow GetDpiForWindow =
-      SystemFunction<TGetDpiForWindow>(L"user32.dll", "GetDpiForWindow");
-  TGetDpiForSystem GetDpiForSystem =
-      SystemFunction<TGetDpiForSystem>(L"user32.dll", "GetDpiForSystem");
-  TAdjustForDpi AdjustWindowRectExForDpi =
-      SystemFunction<TAdjustForDpi>(L"user32.dll", "AdjustWindowRectExForDpi");
-};
-
-const TDpiFunctions& Dpi() {
-  static const TDpiFunctions functions;
-  return functions;
-}
-
-UINT ScreenDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
-  if (screen) ReleaseDC(nullptr, screen);
-  return dpi > 0 ? static_cast<UINT>(dpi) : kDefaultDpi;
-}
-
-UINT SystemDpi() {
-  const UINT dpi = Dpi().GetDpiForSystem ? Dpi().GetDpiForSystem() : 0;
-  return dpi ? dpi : ScreenDpi();
-}
-
-UINT WindowDpi(HWND AWindow) {
-  const UINT dpi = Dpi().GetDpiForWindow ? Dpi().GetDpiForWindow(AWindow) : 0;
-  return dpi ? dpi : ScreenDpi();
-}
-
-int DevicePixels(float AUnits, UINT ADpi) {
-  return std::max(1, static_cast<int>(std::lround(AUnits * static_cast<float>(ADpi) / kDefaultDpi)));
 }
 
 // Outer window size for a client area of AWidth x AHeight units at ADpi.
@@ -238,6 +188,8 @@ class TWin32FormHost final : public IFormHost, public IFrameWindow {
     if (FPlatform) FPlatform->Driver->RemoveWindow(*this);
     FPainter.reset();
     if (FWindow) {
+      if (FPlatform && FPlatform->AccessibleObjects)
+        FPlatform->AccessibleObjects->WindowDestroying(FWindow);
       SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
       DestroyWindow(FWindow);
     }
@@ -527,6 +479,20 @@ double TWin32Platform::Now() {
 
 double TWin32Platform::FrameRate() const { return 1.0 / FImpl->RefreshPeriod(); }
 
+HWND__* TWin32Platform::WindowOf(const TForm& AForm) const {
+  for (IFrameWindow* w : FImpl->Driver->Windows())
+    if (auto* h = static_cast<TWin32FormHost*>(w); &h->Form() == &AForm) return h->Window();
+  return nullptr;
+}
+
+void TWin32Platform::SetAccessibleObjects(IWin32AccessibleObjects* AObjects) {
+  FImpl->AccessibleObjects = AObjects;
+}
+
+IWin32AccessibleObjects* TWin32Platform::AccessibleObjects() const {
+  return FImpl->AccessibleObjects;
+}
+
 std::unique_ptr<IFormHost> TWin32Platform::CreateFormHost(TForm& AForm) {
   return std::make_unique<TWin32FormHost>(*FImpl, AForm);
 }
@@ -684,6 +650,13 @@ LRESULT TWin32Platform::TImpl::Dispatch(TWin32FormHost& AHost, HWND AWindow, UIN
       case WM_CHAR:
         TextEvent(AWindow, AWParam);
         return 0;
+      // Screen readers ask for the window's accessible object.
+      case WM_GETOBJECT:
+        if (std::intptr_t result = 0;
+            AccessibleObjects &&
+            AccessibleObjects->ObjectRequested(AHost.Form(), AWindow, AWParam, ALParam, result))
+          return result;
+        break;
       default:
         break;
     }

@@ -10,16 +10,33 @@
 //     ui::Application().Run();
 //   }
 //
-// No Windows type appears here; everything Win32 lives in the implementation.
+// No Windows type appears here beyond the window handle's own tag (for a
+// screen-reader bridge); everything Win32 lives in the implementation.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
 
 #include "ui/core/Application.h"
 
+struct HWND__;
+
 namespace ui::win32 {
+
+/// What a screen-reader bridge gives the host: the answer to Windows'
+/// request for a window's accessible object (WM_GETOBJECT), on the
+/// user-interface thread, and word of a form's window going away.
+class IWin32AccessibleObjects {
+ public:
+  virtual ~IWin32AccessibleObjects() = default;
+  // Whether it answered; AResult is then the message's result. Never throws.
+  virtual bool ObjectRequested(TForm& AForm, HWND__* AWindow, std::uintptr_t AWParam,
+                               std::intptr_t ALParam, std::intptr_t& AResult) = 0;
+  // The window is about to be destroyed.
+  virtual void WindowDestroying(HWND__* AWindow) = 0;
+};
 
 /// The Win32 platform: a native window per form, the message loop, frame
 /// pacing. See the file's description for its place in the entry point.
@@ -46,6 +63,13 @@ class TWin32Platform : public IPlatform {
   // Called after each frame reaches a window, with the time it was
   // presented. For probes that measure pacing; nothing of the layer needs it.
   std::function<void(double PresentedAt)> OnFramePresented;
+
+  // The window of a form this platform hosts, or null.
+  HWND__* WindowOf(const TForm& AForm) const;
+  // The bridge that answers WM_GETOBJECT (null: none, Windows' default
+  // answer). Set and cleared on the user-interface thread.
+  void SetAccessibleObjects(IWin32AccessibleObjects* AObjects);
+  IWin32AccessibleObjects* AccessibleObjects() const;
 
   // IPlatform
   std::unique_ptr<IFormHost> CreateFormHost(TForm& AForm) override;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../DialogFixture.h"
+#include "PixelProbes.h"
 #include "ui/paint/Painter.h"
 
 using namespace dialog_test;
@@ -24,8 +25,6 @@ class PainterEnvironment : public ::testing::Environment {
 
 constexpr TAlphaColor kWindowFill = 0xFF6699CC;
 constexpr float kScale = 2;
-
-int Channel(TAlphaColor AColor, int AShift) { return static_cast<int>((AColor >> AShift) & 0xFF); }
 
 // Colour of AColor at AOpacity over the opaque ABelow.
 TAlphaColor Over(TAlphaColor AColor, float AOpacity, TAlphaColor ABelow) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../DialogFixture.h"
+#include "PixelProbes.h"
 #include "tests/support/Wine.h"
 #include "ui/core/PlatformServices.h"
 #include "ui/core/Utf.h"
@@ -18,12 +19,6 @@ using ui::TAlphaColor;
 
 namespace {
 
-int Channel(TAlphaColor AColor, int AShift) { return static_cast<int>((AColor >> AShift) & 0xFF); }
-
-void Dump(const ui::paint::TBitmap& ABitmap, const std::string& AName) {
-  if (const char* dir = std::getenv("LUMORA_PAINT_PNG")) ABitmap.SavePng(std::string(dir) + "/" + AName + ".png");
-}
-
 ::testing::AssertionResult Near(TAlphaColor AActual, TAlphaColor AExpected, int ATolerance = 3) {
   for (int shift : {16, 8, 0})
     if (std::abs(Channel(AActual, shift) - Channel(AExpected, shift)) > ATolerance)
@@ -31,35 +26,10 @@ void Dump(const ui::paint::TBitmap& ABitmap, const std::string& AName) {
   return ::testing::AssertionSuccess();
 }
 
-// Extent (units) of a caption's pale pixels on its blue button, searched
-// a unit inside its edges (where the card may show through the edge's
-// pixels) and clear of its rounded corners.
-struct TInk {
-  float Left = 1e9f, Top = 1e9f, Right = -1e9f, Bottom = -1e9f;
-  int Pixels = 0;
-};
-constexpr float kEdge = 1;
-TInk CaptionInk(const ui::paint::TBitmap& ABitmap, const ui::TRectF& AButton) {
-  TInk ink;
-  const float s = ABitmap.Scale;
-  const ui::TRectF in{AButton.Left + kEdge, AButton.Top + kEdge, AButton.Right - kEdge, AButton.Bottom - kEdge};
-  const int x0 = static_cast<int>(std::ceil(in.Left * s)), x1 = static_cast<int>(in.Right * s);
-  const int y0 = static_cast<int>(std::ceil(in.Top * s)), y1 = static_cast<int>(in.Bottom * s);
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const bool cornerX = x / s < AButton.Left + 4 || (x + 1) / s > AButton.Right - 4;
-      const bool cornerY = y / s < AButton.Top + 4 || (y + 1) / s > AButton.Bottom - 4;
-      if (cornerX && cornerY) continue;
-      if (Channel(ABitmap.Pixel(x, y), 16) >= 0x60) {  // well away from the blue's red of 0
-        ink.Left = std::min(ink.Left, x / s);
-        ink.Top = std::min(ink.Top, y / s);
-        ink.Right = std::max(ink.Right, (x + 1) / s);
-        ink.Bottom = std::max(ink.Bottom, (y + 1) / s);
-        ++ink.Pixels;
-      }
-    }
-  return ink;
-}
+// A caption's ink on its button, clear of corners of 4 units, from a red
+// of 0x60.
+constexpr float kCorner = 4;
+constexpr int kPale = 0x60;
 
 constexpr TDialogLanguage kBuiltIn[] = {
     TDialogLanguage::English, TDialogLanguage::Spanish, TDialogLanguage::French,
@@ -125,7 +95,7 @@ TEST_F(LanguagePixels, EveryBuiltInLanguagesCaptionsFitTheirButtons) {
           }
           // Drawn, at this scale, as measured: ink inside the label, no
           // taller than the measured lines.
-          const TInk ink = CaptionInk(bitmap, area);
+          const TInk ink = CaptionInk(bitmap, area, kCorner, kPale);
           const float pixel = 1 / scale;
           EXPECT_GT(ink.Pixels, 0);
           if (!(wordTooWide && testsupport::UnderWine())) {
@@ -153,7 +123,7 @@ TEST_F(LanguagePixels, AnArabicDialogReadsFromTheRight) {
   EXPECT_EQ(buttons.front()->Tag(), ButtonModalResult(mbYes));
   for (ui::TRectangle* button : buttons) {
     const ui::TRectF area = button->AbsoluteRect();
-    const TInk ink = CaptionInk(bitmap, area);
+    const TInk ink = CaptionInk(bitmap, area, kCorner, kPale);
     EXPECT_GT(ink.Pixels, 20);
     EXPECT_NEAR((ink.Left + ink.Right) / 2, (area.Left + area.Right) / 2, 3);
   }

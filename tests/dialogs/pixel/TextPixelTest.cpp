@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../DialogFixture.h"
+#include "PixelProbes.h"
 #include "tests/support/Wine.h"
 #include "ui/paint/Painter.h"
 
@@ -13,38 +14,10 @@ using ui::TAlphaColor;
 
 namespace {
 
-int Channel(TAlphaColor AColor, int AShift) { return static_cast<int>((AColor >> AShift) & 0xFF); }
-
-void Dump(const ui::paint::TBitmap& ABitmap, const std::string& AName) {
-  if (const char* dir = std::getenv("LUMORA_PAINT_PNG")) ABitmap.SavePng(std::string(dir) + "/" + AName + ".png");
-}
-
-// Extent (in units) of the pale pixels a caption puts on its blue button,
-// looking a unit inside its edges and clear of its rounded corners, where
-// the white card shows through.
-struct TInk {
-  float Left = 1e9f, Top = 1e9f, Right = -1e9f, Bottom = -1e9f;
-  float Width() const { return Right - Left; }
-  float Height() const { return Bottom - Top; }
-};
-TInk CaptionInk(const ui::paint::TBitmap& ABitmap, const ui::TRectF& AButton) {
-  TInk ink;
-  const float s = ABitmap.Scale;
-  const ui::TRectF in{AButton.Left + 1, AButton.Top + 1, AButton.Right - 1, AButton.Bottom - 1};
-  for (int y = static_cast<int>(std::ceil(in.Top * s)); y < static_cast<int>(in.Bottom * s); ++y)
-    for (int x = static_cast<int>(std::ceil(in.Left * s)); x < static_cast<int>(in.Right * s); ++x) {
-      const bool cornerX = x / s < AButton.Left + 5 || (x + 1) / s > AButton.Right - 5;
-      const bool cornerY = y / s < AButton.Top + 5 || (y + 1) / s > AButton.Bottom - 5;
-      if (cornerX && cornerY) continue;
-      if (Channel(ABitmap.Pixel(x, y), 16) >= 0x80) {  // well away from the blue's red of 0
-        ink.Left = std::min(ink.Left, x / s);
-        ink.Top = std::min(ink.Top, y / s);
-        ink.Right = std::max(ink.Right, (x + 1) / s);
-        ink.Bottom = std::max(ink.Bottom, (y + 1) / s);
-      }
-    }
-  return ink;
-}
+// A caption's ink on its button, clear of corners of 5 units, from a red
+// of 0x80.
+constexpr float kCorner = 5;
+constexpr int kPale = 0x80;
 
 using TextPixels = DialogFixture;
 
@@ -79,7 +52,7 @@ TEST_F(TextPixels, CaptionsTooWideWrapInsideTheirButtons) {
         EXPECT_EQ(dynamic_cast<ui::TControl*>(button->Children().at(0))->AbsoluteRect(), area);
         // Cap height of 17-unit type is about 12, its lines 23 apart: one
         // line stays under 20 units, two or more reach past 28.
-        const TInk ink = CaptionInk(bitmap, area);
+        const TInk ink = CaptionInk(bitmap, area, kCorner, kPale);
         const bool wraps = caption.size() > 3 || c.Width < 20;
         const bool insideWord = c.Width < 20 && caption.find(u' ') == std::u16string::npos;
         if (insideWord && testsupport::UnderWine())

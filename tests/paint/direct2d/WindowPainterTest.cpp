@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "tests/paint/PaintFixture.h"
 #include "ui/direct2d/WindowPainter.h"
@@ -64,18 +65,55 @@ class WindowPaint : public painttest::PaintFixture {
     return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
   }
   // Paints Area on WM_PAINT until the window shows AExpected at the pixel
-  // (the window system maps and presents on its own time), at most 5 s.
-  ::testing::AssertionResult Shows(int AX, int AY, TAlphaColor AExpected) {
+  // (the window system maps and presents on its own time), at most 5 s;
+  // within ATolerance of each channel.
+  ::testing::AssertionResult Shows(int AX, int AY, TAlphaColor AExpected, int ATolerance = 0) {
     TAlphaColor shown = 0;
     for (DWORD start = GetTickCount(); GetTickCount() - start < 5000;) {
       InvalidateRect(Window, nullptr, FALSE);
       MSG message;
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-      if ((shown = Shown(AX, AY)) == AExpected) return ::testing::AssertionSuccess();
+      if (painttest::ColorDistance(shown = Shown(AX, AY), AExpected) <= ATolerance)
+        return ::testing::AssertionSuccess();
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
     return ::testing::AssertionFailure() << "window shows " << painttest::Hex(shown) << " at " << AX
                                          << ", " << AY << ", not " << painttest::Hex(AExpected);
+  }
+
+  // The window's client area as the screen shows it, AWidth x AHeight
+  // pixels, read in one pass.
+  std::vector<TAlphaColor> Capture(int AWidth, int AHeight) {
+    POINT origin{0, 0};
+    ClientToScreen(Window, &origin);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = AWidth;
+    info.bmiHeader.biHeight = -AHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, AWidth, AHeight, screen, origin.x, origin.y, SRCCOPY);
+    std::vector<TAlphaColor> pixels(static_cast<const TAlphaColor*>(bits),
+                                    static_cast<const TAlphaColor*>(bits) + AWidth * AHeight);
+    for (TAlphaColor& c : pixels) c |= 0xFF000000u;
+    SelectObject(memory, previous);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+  }
+  void SizeClient(int AWidth, int AHeight) {
+    RECT frame{0, 0, AWidth, AHeight};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    SetWindowPos(Window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    Painter->Resize(AWidth, AHeight);
   }
 
   HWND Window = nullptr;
@@ -119,4 +157,63 @@ TEST_F(WindowPaint, ANewSizeOrScaleRepaintsTheWholeForm) {
   Scale = 2;
   EXPECT_TRUE(Shows(240, 60, kRed)) << "the rectangle at twice the size";
   EXPECT_TRUE(Shows(190, 10, painttest::kFormFill));
+}
+
+TEST_F(WindowPaint, ACoverIsBlendedOverThePictureBeneathAndDirect2DDrawsOnlyWhatIsOnIt) {
+  // A window whose content fills it, as the demo's does, with a dialog's
+  // layers on it: a translucent outlined backdrop over everything, and a
+  // panel with a card.
+  auto* content = Add<TLayout>(Form, 0, 0, 200, 150);
+  AddRect(content, 10, 10, 80, 60, kRed);
+  AddRect(content, 120, 40, 60, 90, kBlue);
+  auto* backdrop = AddRect(Form, 0, 0, 200, 150, 0xFF000000);
+  backdrop->SetStrokeKind(TBrushKind::Solid);
+  backdrop->SetStrokeColor(0xAE000000);
+  backdrop->SetOpacity(0.7f);
+  auto* panel = Add<TLayout>(Form, 0, 0, 200, 150);
+  auto* card = AddRect(panel, 50, 30, 100, 80, TAlphaColors::White);
+  card->SetXRadius(6);
+  card->SetYRadius(6);
+  AddRect(card, 20, 50, 60, 20, kBlue);
+
+  for (const float scale : {1.0f, 2.0f}) {
+    for (const float layer : {1.0f, 0.5f, 0.0f}) {
+      SCOPED_TRACE(::testing::Message() << "scale " << scale << ", panel opacity " << layer);
+      Scale = scale;
+      const int width = static_cast<int>(200 * scale), height = static_cast<int>(150 * scale);
+      if (layer == 1) SizeClient(width, height);
+      panel->SetOpacity(layer);
+      const paint::TBitmap expected = paint::RenderForm(*Form, scale);
+      const paint::TWindowPainter::TStats before = Painter->Stats();
+      // The card's middle shows what it should before the screen is read.
+      const auto probe = static_cast<int>(100 * scale);
+      ASSERT_TRUE(Shows(probe, probe / 2, expected.Pixel(probe, probe / 2), 2));
+      const paint::TWindowPainter::TStats after = Painter->Stats();
+      // The screen shows what Direct2D alone paints, within rounding. Under
+      // Wine, whose Direct2D fills a pixel an edge crosses or skips it, the
+      // outline along the window's border is blended by its share instead.
+      const std::vector<TAlphaColor> shown = Capture(width, height);
+      const int border = EdgesAreAntialiased() ? 0 : static_cast<int>(scale);
+      int wrong = 0;
+      for (int y = border; y < height - border; ++y)
+        for (int x = border; x < width - border; ++x)
+          if (!painttest::ColorNear(shown[static_cast<std::size_t>(y * width + x)], expected.Pixel(x, y)) &&
+              ++wrong <= 3)
+            ADD_FAILURE() << "at " << x << ", " << y << ": "
+                          << painttest::ColorNear(shown[static_cast<std::size_t>(y * width + x)],
+                                                  expected.Pixel(x, y)).message();
+      EXPECT_EQ(wrong, 0);
+      // Over the picture beneath, taken once a scale; Direct2D drew the
+      // card's area alone, and nothing while the panel is transparent.
+      EXPECT_GT(after.CoverFrames, before.CoverFrames);
+      EXPECT_EQ(after.BaseBuilds, layer == 1 ? before.BaseBuilds + 1 : before.BaseBuilds);
+      const std::size_t frames = after.CoverFrames - before.CoverFrames;
+      const auto cardPixels = static_cast<std::size_t>((100 * scale + 2) * (80 * scale + 2));
+      if (layer > 0) {
+        EXPECT_LE(after.DrawnPixels - before.DrawnPixels, frames * cardPixels);
+      } else {
+        EXPECT_EQ(after.DrawnPixels, before.DrawnPixels);
+      }
+    }
+  }
 }
