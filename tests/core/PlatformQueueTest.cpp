@@ -50,7 +50,9 @@ TEST(PlatformQueue, NoWakeUpReachesAPlatformOnceItsDestructorHasBegun) {
   for (int round = 0; round < 20; ++round) {
     auto platform = std::make_unique<TProbePlatform>();
     const long before = queued;
-    while (queued - before < 100) std::this_thread::yield();  // it is woken meanwhile
+    // It is woken meanwhile; the work runs, so that the other thread never
+    // waits for room.
+    while (queued - before < 100) Application().ProcessQueued();
     platform.reset();
     Application().ProcessQueued();
   }

@@ -155,7 +155,9 @@ TEST(SdlPlatformLife, WorkQueuedWhileThePlatformGoesWaitsForTheNextOne) {
   for (int round = 0; round < 4; ++round) {
     auto platform = std::make_unique<TSdlPlatform>(TSdlVideo::Offscreen);
     const long before = queued;
-    while (queued - before < 1000) std::this_thread::yield();  // it wakes this one
+    // It wakes this one; the work runs meanwhile, so that the other thread
+    // never waits for room.
+    while (queued - before < 1000) Application().ProcessQueued();
     platform.reset();
     Application().ProcessQueued();
   }
