@@ -41,8 +41,12 @@ lumora_start_weston() {
   lumora_on_exit "rm -rf '$runtime'"
   socket="lumora-$$"
   LUMORA_WESTON_LOG="$runtime/weston.log"
-  # --debug lets a client take screenshots (weston-screenshooter).
-  local args=(--socket="$socket" --no-config --idle-time=0 --use-pixman --scale="$scale" --debug
+  # No window animations: a window caught mid-zoom is a pixel or two short
+  # of its size in a capture. --debug lets a client take screenshots
+  # (weston-screenshooter).
+  printf '[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n' \
+    > "$runtime/weston.ini"
+  local args=(--socket="$socket" --config="$runtime/weston.ini" --idle-time=0 --use-pixman --scale="$scale" --debug
               --width="${size%x*}" --height="${size#*x}" --log="$LUMORA_WESTON_LOG")
   case "$backend" in
     headless) args+=(--backend=headless-backend.so) ;;
