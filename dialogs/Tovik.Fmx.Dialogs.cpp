@@ -752,6 +752,7 @@ void TTovikMessageDialog::FitCard() {
 void TTovikMessageDialog::LayerResized(ui::TElement*) { FitCard(); }
 
 void TTovikMessageDialog::Show(const std::u16string& mensagem) {
+  if (!ui::Application().CheckUserInterfaceThread("TTovikMessageDialog::Show")) return;
   if (!Fundo || !Layout) return;
 
   // 1. A touch platform's on-screen keyboard would cover the dialog.
@@ -842,15 +843,18 @@ void TTovikMessageDialog::ButtonClick(ui::TElement* Sender) {
 }
 
 void TTovikMessageDialog::ButtonKeyDown(ui::TElement* Sender, ui::TKey& Key, char16_t& KeyChar,
-                                        ui::TShiftState) {
+                                        ui::TShiftState Shift) {
   ui::TElement* target = nullptr;
   if (Key == ui::vk::Return || Key == ui::vk::Space || KeyChar == u' ') target = Sender;
   else if (Key == ui::vk::Escape) target = CancelLikeButton(LayoutBtn);
   else return;
   Key = 0;
   KeyChar = 0;
-  // The guard holds for keys too: a key still down from answering the
-  // dialog beneath must not answer this one unseen.
+  // A key answers once: not again while the dialog closes, and a held
+  // key's repeats never (nor the follow-up it opened). The guard holds for
+  // keys too: a key still down from answering the dialog beneath must not
+  // answer this one unseen. Pointer clicks keep their own rule.
+  if (FClosing || (Shift & ui::TShift::Repeat)) return;
   if (target && !RefusesPresses()) Answer(target);
 }
 
@@ -873,6 +877,7 @@ void TTovikMessageDialog::Answer(ui::TElement* AButton) {
 
 void TTovikMessageDialog::CloseDialog() {
   if (!AnimacaoFundo || !AnimacaoLayout) return;
+  FClosing = true;
   SetFade(*AnimacaoFundo, timetable::BackdropCloses, FBackgroundOpacity);
   AnimacaoFundo->OnFinish = Bind(this, &TTovikMessageDialog::DisposeDialog);
   SetFade(*AnimacaoLayout, timetable::LayerCloses, 1);
@@ -934,6 +939,8 @@ void detail::TDialogRegistry::Open(const std::u16string& AMessage, TMsgDlgType A
                                    TMsgDlgButtons AButtons, const TDialogRequest* ARequest,
                                    TCloseDialogProc AProc) {
   // 1. No active window: the request is dropped, the callable never runs.
+  // Nor on another thread than the user-interface thread, which is told.
+  if (!ui::Application().CheckUserInterfaceThread("TovikMessageDlg")) return;
   if (!ui::Screen().ActiveForm()) return;
   // 2. An earlier current dialog carries on by itself.
   auto* dialog = new TTovikMessageDialog();
@@ -966,7 +973,9 @@ void detail::MessageDlgWithRequest(const TDialogText& AMessage, TMsgDlgType ATyp
   detail::TDialogRegistry::Open(AMessage.Text(), AType, AButtons, &ARequest, std::move(AProc));
 }
 
-void ShutdownDialogs() { Registry().FreeAll(); }
+void ShutdownDialogs() {
+  if (ui::Application().CheckUserInterfaceThread("ShutdownDialogs")) Registry().FreeAll();
+}
 
 TDialogOptions& DialogOptions() {
   static TDialogOptions options;

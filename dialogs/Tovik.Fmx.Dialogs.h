@@ -117,7 +117,12 @@ class TFloatAnimation;
 /// \par Threads
 /// Everything here runs on the user-interface thread only, the thread that
 /// runs ui::Application().Run(); nothing is locked, and no function of the
-/// module may be called from another thread.
+/// module may be called from another thread. TovikMessageDlg(),
+/// TTovikMessageDialog::Show() and ShutdownDialogs() check it, in every
+/// build: called from another thread they do nothing but report the call
+/// through ui::Application().HandleException() (OnException runs on the
+/// calling thread then). Work for a dialog from another thread goes
+/// through ui::Application().Queue().
 ///
 /// \par Languages, text and colours
 /// By default every dialog text is Portuguese and the card is white, as
@@ -557,7 +562,10 @@ struct TDialogOptions {
   /// button) and nothing where there is none. A follow-up takes the
   /// keyboard from the dialog beneath it; when the last dialog of a window
   /// is disposed, the focus goes back to the control that had it before the
-  /// first one opened.
+  /// first one opened. A key answers a dialog once: an answered dialog takes
+  /// no further key while it closes, and a held key's auto-repeat answers
+  /// nothing (a press of its own does). Pointer clicks, and the "click" of
+  /// assistive technology, answer in every state as without this option.
   bool KeyboardAnswers = false;
   /// Whether the icon grows in; read each time a dialog is shown.
   TReducedMotion ReducedMotion = TReducedMotion::Off;
@@ -831,6 +839,8 @@ class TTovikMessageDialog {
   // The primary press now held was refused (DialogOptions), so its
   // release clicks nothing.
   bool FPressRefused = false;
+  // Answered: the close fades run, and keys answer no more.
+  bool FClosing = false;
   // The language's direction, taken when the dialog is built: the order
   // the keyboard visits the buttons in.
   TDialogDirection FDirection = TDialogDirection::LeftToRight;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The whole test run: installs what is missing, then builds and runs every
-# test twice (plain with warnings as errors, then under AddressSanitizer and
-# UndefinedBehaviorSanitizer with LeakSanitizer on), builds the Windows
-# program and runs the Windows tests under Wine, then fuzzes the SVG path
-# parser for a bounded time. Fails on any failure or sanitizer report.
+# test (plain with warnings as errors; the unit tests again under clang),
+# builds the Windows program and runs the Windows tests under Wine, runs the
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer with
+# LeakSanitizer on and under ThreadSanitizer, then fuzzes the SVG path
+# parser and the form-description reader for a bounded time each. Fails on
+# any failure or sanitizer report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
@@ -33,14 +35,22 @@ run_suite() {
 stage "plain build and tests"
 run_suite build/ci
 
+# clang_suite DIR EXCLUDE [CMAKE OPTIONS]: the tree under clang++ with the
+# project's own warnings as errors (clang's differ from g++'s), then its
+# tests but those whose names match EXCLUDE.
+clang_suite() {
+  local dir="$1" exclude="$2"
+  shift 2
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_WERROR=ON -DLUMORA_DOCS=OFF \
+    -DCMAKE_CXX_COMPILER=clang++ "$@"
+  cmake --build "$dir" -j "$JOBS"
+  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 600 -E "$exclude"
+}
+
 stage "clang build and unit tests"
-# The same tree under clang++ with the project's own warnings as errors
-# (clang's differ from g++'s), then its GoogleTest suites. The tests with
-# lower-case names (packages, consumers, real windows) ran above.
-cmake -S . -B build/ci-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_WERROR=ON -DLUMORA_DOCS=OFF \
-  -DCMAKE_CXX_COMPILER=clang++
-cmake --build build/ci-clang -j "$JOBS"
-ctest --test-dir build/ci-clang --output-on-failure -j "$JOBS" --timeout 600 -E '^[a-z]'
+# The GoogleTest suites only: the tests with lower-case names (packages,
+# consumers, real windows) ran above.
+clang_suite build/ci-clang '^[a-z]'
 
 stage "Windows: the shipped program (32-bit x86) and its ZIP"
 exe="$(bash scripts/build-windows.sh build/ci-windows | tail -n 1)"
@@ -71,7 +81,18 @@ export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 run_suite build/ci-asan -DLUMORA_SANITIZE=ON -DLUMORA_DOCS=OFF  # the reference was checked above
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
-stage "fuzzing the path-data parser"
+stage "ThreadSanitizer build and tests"
+# The tree under clang++ with -fsanitize=thread, then every test that runs
+# its code: the GoogleTest suites and the real windows, the screen reader
+# and the desktop's settings. Reports raised inside the libraries built
+# without it are suppressed (see the file); any other fails the test it
+# happens in. What only checks how the library is built or packaged ran in
+# the plain build.
+export TSAN_OPTIONS="suppressions=$ROOT/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+clang_suite build/ci-tsan '^(package|consumers|examples|docs)[.]|^demo[.](install|windows)' -DLUMORA_TSAN=ON
+unset TSAN_OPTIONS
+
+stage "fuzzing the path-data parser and the form-description reader"
 FUZZ_SECONDS="${FUZZ_SECONDS:-60}" bash scripts/run-fuzz.sh build/ci-fuzz
 
 stage "all tests passed"

@@ -8,7 +8,7 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Gio, GLib
 
 CONTEXT = GLib.MainContext.default()
 MAIN_BUTTONS = ["Warning", "Error", "Information", "Confirmation", "Custom"]
@@ -93,6 +93,27 @@ def summary(node):
 def press(button):
     if not button.queryAction().doAction(0):
         fail("the action of %r was refused" % button.name)
+
+
+def accessibility_bus():
+    """A connection of our own to the accessibility bus, for raw calls."""
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 5000,
+                                None).unpack()[0]
+    flags = (Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+             | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+    return Gio.DBusConnection.new_for_address_sync(address, flags, None, None)
+
+
+def remote_error(bus, name, path, interface, method, parameters):
+    """The D-Bus error a call is answered with, or None when it succeeds."""
+    try:
+        bus.call_sync(name, path, interface, method, parameters, None, Gio.DBusCallFlags.NONE,
+                      5000, None)
+    except GLib.Error as error:
+        return Gio.DBusError.get_remote_error(error)
+    return None
 
 
 def check_extents_at(scale, name):
@@ -192,11 +213,31 @@ def main():
         fail("follow-up buttons %r" % [b.name for b in ok])
 
     step("OK pressed: the frame holds the main window's own children again")
+    gone = ok[0].path
     press(ok[0])
     wait_for("the main window's own children", lambda: summary(frame) == main_children)
     pump(0.3)
     if summary(frame) != main_children:
         fail("frame children %r" % summary(frame))
+
+    step("calls on an object that is gone, or never was: the bridge's own error")
+    bus = accessibility_bus()
+    name = app.app.bus_name
+    calls = [
+        ("org.a11y.atspi.Accessible", "GetRole", None),
+        ("org.a11y.atspi.Component", "GetExtents", GLib.Variant("(u)", (0,))),
+        ("org.a11y.atspi.Action", "DoAction", GLib.Variant("(i)", (0,))),
+        ("org.a11y.atspi.Text", "GetText", GLib.Variant("(ii)", (0, -1))),
+        ("org.freedesktop.DBus.Properties", "Get",
+         GLib.Variant("(ss)", ("org.a11y.atspi.Accessible", "Name"))),
+    ]
+    for path in (gone, "/org/a11y/atspi/accessible/4000000000", "/org/a11y/atspi/accessible"):
+        for interface, method, parameters in calls:
+            error = remote_error(bus, name, path, interface, method, parameters)
+            if error != "org.freedesktop.DBus.Error.UnknownObject":
+                fail("%s.%s on %s answered %r" % (interface, method, path, error))
+    if remote_error(bus, name, frame.path, "org.a11y.atspi.Accessible", "GetRole", None):
+        fail("the frame no longer answers")
     print("all screen-reader checks passed", flush=True)
 
 

@@ -205,6 +205,41 @@ TEST(FormLoader, ABrokenDescriptionFailsWithTheLineAndThePropertyAtFault) {
   }
 }
 
+// Numbers a painter gets are read only within what painters take: font
+// sizes in (0, kMaxFontSize], lengths up to kMaxCoordinate either way.
+TEST(FormLoader, NumbersBeyondWhatAPainterTakesAreReadErrors) {
+  struct TRow {
+    int Line;          // replaced by Text
+    const char* Text;
+    int ErrorLine;     // 0: read without error
+  };
+  const TRow rows[] = {
+      {17, "      TextSettings.Font.Size = 3e38", 17},
+      {17, "      TextSettings.Font.Size = 1025", 17},
+      {17, "      TextSettings.Font.Size = 0", 17},
+      {17, "      TextSettings.Font.Size = -12", 17},
+      {17, "      TextSettings.Font.Size = 1024", 0},
+      {17, "      TextSettings.Font.Size = 0.5", 0},
+      {9, "    Size.Height = 1e30", 9},
+      {9, "    Size.Height = 1000001", 9},
+      {9, "    Size.Height = 1000000", 0},
+      {11, "    Stroke.Kind = None\n    Stroke.Thickness = 2e6", 12},
+      {12, "    Margins.Left = -2e6", 12},
+      {12, "    Margins.Left = -20", 0},
+      {3, "  ClientWidth = 2000000", 3},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Text);
+    TSampleForm form;
+    try {
+      form.Read(WithLine(row.Line, row.Text));
+      EXPECT_EQ(row.ErrorLine, 0);
+    } catch (const EFormReadError& e) {
+      EXPECT_EQ(e.Line(), row.ErrorLine) << e.what();
+    }
+  }
+}
+
 // A text setting the description names is the element's own, even where no
 // StyledSettings line says so: it no longer comes from the style, while the
 // settings it was not given keep what the style gave them.

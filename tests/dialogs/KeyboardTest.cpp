@@ -185,6 +185,59 @@ TEST_F(Keyboard, TheClickGuardHoldsForKeysToo) {
   EXPECT_EQ(BeforeClicks, 0);
 }
 
+// A key answers a dialog once. Twenty presses of Escape 20 ms apart (a
+// bouncing key, an impatient user) run "Cancelar" once, and the dialog
+// goes 0.5 s after the first, not after the last; a held Enter's
+// auto-repeat answers neither the dialog nor the follow-up it opened.
+// Pointer clicks keep their rule: each one answers, closing or not.
+TEST_F(Keyboard, AKeyStormOrAHeldKeyAnswersOnce) {
+  {
+    SCOPED_TRACE("twenty Escapes");
+    Open(u"Teclado", mtCustom, {mbYes, mbNo, mbCancel}, Record());
+    for (int i = 0; i < 20; ++i) {
+      Press(ui::vk::Escape);
+      Host.Advance(0.02);
+    }
+    EXPECT_EQ(Answers, std::vector<TModalResult>{2});
+    Host.Advance(0.101);  // 0.5 s after the first
+    EXPECT_EQ(LiveDialogCount(), 0u);
+  }
+  {
+    SCOPED_TRACE("a held Enter");
+    Answers.clear();
+    TCloseDialogProc followUp = [this](TModalResult AResult) {
+      Answers.push_back(AResult);
+      TovikMessageDlg(u"Segundo", mtWarning, {mbOK}, Record());
+    };
+    auto first = Open(u"Primeiro", mtConfirmation, {mbYes, mbNo}, followUp);
+    Host.KeyDown(*Form, ui::vk::Return);
+    for (int i = 0; i < 30; ++i) {
+      Host.Advance(0.033);
+      Host.KeyDown(*Form, ui::vk::Return, 0, ui::TShift::Repeat);
+    }
+    Host.KeyUp(*Form, ui::vk::Return);
+    EXPECT_EQ(Answers, std::vector<TModalResult>{6});  // the question's "Sim" only
+    EXPECT_FALSE(first);
+    ASSERT_EQ(LiveDialogCount(), 1u);
+    Press(ui::vk::Return);  // a press of its own answers the follow-up
+    EXPECT_EQ(Answers, (std::vector<TModalResult>{6, 1}));
+  }
+  {
+    SCOPED_TRACE("clicks while closing");
+    Host.Advance(0.6);
+    Answers.clear();
+    auto dialog = Open(u"Teclado", mtConfirmation, {mbYes, mbNo}, Record());
+    Press(ui::vk::Return);
+    const std::vector<ui::TRectangle*> buttons = Buttons(dialog);
+    Host.Advance(0.25);
+    ClickAt(buttons.front());                       // "Não", by the pointer
+    ui::DoAccessibleAction(*buttons.back(), 0);     // "Sim", by a screen reader
+    Press(ui::vk::Escape);                          // no more keys
+    EXPECT_EQ(Answers, (std::vector<TModalResult>{6, 7, 6}));
+  }
+  EXPECT_EQ(BeforeClicks, 0);
+}
+
 TEST_F(Keyboard, AccessibleStatesShowTheKeyboardAnswers) {
   auto dialog = Open(u"Teclado", mtConfirmation, {mbYes, mbNo}, Record());
   const std::vector<ui::TRectangle*> onScreen = Buttons(dialog);

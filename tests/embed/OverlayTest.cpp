@@ -252,6 +252,46 @@ TEST_F(Overlay, WorkQueuedFromAnotherThreadWakesTheProgram) {
   EXPECT_TRUE(O->NeedsFrame());
 }
 
+// Another thread queues work while overlays come and go: the program's
+// wake-up is called until its overlay goes and never after (ThreadSanitizer
+// watches the overlay's own state in its stage), and what was queued with
+// no overlay runs at the next one's frame.
+TEST_F(Overlay, WorkQueuedWhileTheOverlayGoesNeverWakesItAfterwards) {
+  O.reset();
+  std::atomic<bool> stop{false}, gone{false};
+  std::atomic<long> queued{0}, ran{0}, late{0};
+  std::thread other([&] {
+    while (!stop) {
+      if (queued - ran > 100000) {
+        std::this_thread::yield();
+        continue;
+      }
+      Application().Queue([&ran] { ++ran; });
+      ++queued;
+    }
+  });
+  for (int round = 0; round < 10; ++round) {
+    std::atomic<long> woken{0};
+    gone = false;
+    auto overlay = std::make_unique<TOverlay>(&Clock, Layout());
+    overlay->SetWakeUp([&] {
+      if (gone) ++late;
+      ++woken;
+    });
+    while (woken < 100) Application().ProcessQueued();
+    overlay.reset();
+    gone = true;
+    const long before = queued;
+    while (queued - before < 100) Application().ProcessQueued();  // nothing to wake now
+  }
+  stop = true;
+  other.join();
+  EXPECT_EQ(late.load(), 0);
+  O = std::make_unique<TOverlay>(&Clock, Layout());
+  O->Frame();
+  EXPECT_EQ(ran.load(), queued.load());
+}
+
 TEST_F(Overlay, AFollowUpFromTheCallableOpensOverTheFadingDialog) {
   std::vector<int> answers;
   Ask([&](TModalResult AResult) {

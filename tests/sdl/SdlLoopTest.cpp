@@ -6,7 +6,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -106,6 +109,66 @@ TEST_F(SdlLoop, CaptionAndSizeGoBothWaysBetweenFormAndWindow) {
   PushWindowEvent(Id, SDL_WINDOWEVENT_CLOSE);
   Application().Run();
   EXPECT_EQ(seen, (TSizeF{320, 240}));
+}
+
+TEST_F(SdlLoop, AHeldKeysRepeatsArriveMarkedAsRepeats) {
+  Form->Button->SetFocus();
+  std::vector<TShiftState> repeats;
+  Form->Button->OnKeyDown = [&](TElement*, TKey&, char16_t&, TShiftState AShift) {
+    repeats.push_back(AShift & TShift::Repeat);
+  };
+  PushKey(Id, SDLK_RETURN, true);
+  for (int i = 0; i < 2; ++i) {
+    SDL_Event e{};
+    e.key.type = SDL_KEYDOWN;
+    e.key.windowID = Id;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = 1;
+    e.key.keysym.sym = SDLK_RETURN;
+    test::Push(e);
+  }
+  PushKey(Id, SDLK_RETURN, false);
+  PushWindowEvent(Id, SDL_WINDOWEVENT_CLOSE);
+  Application().Run();
+  EXPECT_EQ(repeats, (std::vector<TShiftState>{0, TShift::Repeat, TShift::Repeat}));
+}
+
+// Another thread queues work (an accessibility bridge's requests) while
+// platforms come and go: no wake-up reaches a platform whose destructor has
+// begun (ThreadSanitizer watches this in the sanitizer stage), and what
+// was queued meanwhile runs in the next platform's loop.
+TEST(SdlPlatformLife, WorkQueuedWhileThePlatformGoesWaitsForTheNextOne) {
+  test::EndPlatform();
+  std::atomic<bool> stop{false};
+  std::atomic<long> queued{0}, ran{0};
+  std::thread other([&] {
+    while (!stop) {
+      // Enough in flight to keep waking through a whole destruction.
+      if (queued - ran > 100000) {
+        std::this_thread::yield();
+        continue;
+      }
+      Application().Queue([&ran] { ++ran; });
+      ++queued;
+    }
+  });
+  for (int round = 0; round < 4; ++round) {
+    auto platform = std::make_unique<TSdlPlatform>(TSdlVideo::Offscreen);
+    const long before = queued;
+    // It wakes this one; the work runs meanwhile, so that the other thread
+    // never waits for room.
+    while (queued - before < 1000) Application().ProcessQueued();
+    platform.reset();
+    Application().ProcessQueued();
+  }
+  stop = true;
+  other.join();
+  int late = 0;
+  Application().Queue([&late] { ++late; });
+  test::StartPlatform();
+  Application().ProcessQueued();
+  EXPECT_EQ(late, 1);
+  EXPECT_EQ(ran.load(), queued.load());
 }
 
 TEST_F(SdlLoop, VirtualKeyboardServiceExistsOnlyWithAScreenKeyboard) {

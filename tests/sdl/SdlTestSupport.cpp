@@ -13,7 +13,7 @@ namespace {
 
 class TSdlEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { Platform = std::make_unique<TSdlPlatform>(TSdlVideo::Offscreen); }
+  void SetUp() override { StartPlatform(); }
   void TearDown() override { Platform.reset(); }
   static inline std::unique_ptr<TSdlPlatform> Platform;
 };
@@ -23,6 +23,8 @@ class TSdlEnvironment : public ::testing::Environment {
 }  // namespace
 
 TSdlPlatform& Platform() { return *TSdlEnvironment::Platform; }
+void EndPlatform() { TSdlEnvironment::Platform.reset(); }
+void StartPlatform() { TSdlEnvironment::Platform = std::make_unique<TSdlPlatform>(TSdlVideo::Offscreen); }
 
 Uint32 WindowIdOf(const TForm& AForm) {
   const std::string title = Utf16ToUtf8(AForm.Caption());

@@ -16,6 +16,10 @@ namespace ui::sdl::test {
 // The suite's platform, made by the test environment SdlTestSupport.cpp
 // registers (SDL and the painter start once a process).
 TSdlPlatform& Platform();
+// For a test of the platform's own life: the suite's platform ends, and is
+// made again.
+void EndPlatform();
+void StartPlatform();
 
 // The host names a form's window after its caption; 0 (and a test
 // failure) where no window has it.

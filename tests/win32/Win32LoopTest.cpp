@@ -344,6 +344,24 @@ TEST_F(Win32Loop, TheMotionPreferenceFollowsTheDesktopsAnimationSetting) {
                         reinterpret_cast<void*>(static_cast<INT_PTR>(animate)), 0);
 }
 
+// A held key's repeats (bit 30 of WM_KEYDOWN's flags: the key was down
+// already) arrive marked as repeats, so that they answer no dialog.
+TEST_F(Win32Loop, AHeldKeysRepeatsArriveMarkedAsRepeats) {
+  Form->Button->SetFocus();
+  std::vector<TShiftState> repeats;
+  Form->Button->OnKeyDown = [&](TElement*, TKey&, char16_t&, TShiftState AShift) {
+    repeats.push_back(AShift & TShift::Repeat);
+  };
+  const LPARAM first = 1, again = 1 | (LPARAM{1} << 30);
+  Post(WM_KEYDOWN, VK_RETURN, first);
+  Post(WM_KEYDOWN, VK_RETURN, again);
+  Post(WM_KEYDOWN, VK_RETURN, again);
+  Post(WM_KEYUP, VK_RETURN, again | (LPARAM{1} << 31));
+  Post(WM_CLOSE);
+  Application().Run();
+  EXPECT_EQ(repeats, (std::vector<TShiftState>{0, TShift::Repeat, TShift::Repeat}));
+}
+
 // The dialog's keyboard answers with keys from the system's input queue:
 // Tab, Shift+Tab, Enter, Space and Escape as a keyboard sends them, each
 // through WM_KEYDOWN and WM_CHAR.

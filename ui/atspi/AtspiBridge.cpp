@@ -15,6 +15,27 @@
 #include "ui/gio/MotionPreference.h"
 #include "ui/gio/SessionBus.h"
 
+// ThreadSanitizer does not see GLib's locks (GLib is built without it):
+// work handed to the bridge thread through its main context would read as
+// unsynchronised. The hand-off is told to it: released where the work is
+// made, acquired where it runs.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LUMORA_TSAN_HAND_OFF 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define LUMORA_TSAN_HAND_OFF 1
+#endif
+#ifdef LUMORA_TSAN_HAND_OFF
+#include <sanitizer/tsan_interface.h>
+#define LUMORA_HAND_OFF_RELEASE(AAddress) __tsan_release(AAddress)
+#define LUMORA_HAND_OFF_ACQUIRE(AAddress) __tsan_acquire(AAddress)
+#else
+#define LUMORA_HAND_OFF_RELEASE(AAddress) static_cast<void>(AAddress)
+#define LUMORA_HAND_OFF_ACQUIRE(AAddress) static_cast<void>(AAddress)
+#endif
+
 namespace ui::atspi {
 
 namespace {
@@ -24,12 +45,22 @@ std::string ProgramName() {
   return program_invocation_short_name ? program_invocation_short_name : "";
 }
 
-// A GLib callback that runs a std::function once.
+// A GLib callback that runs a std::function once (handed over by
+// HandOver), and frees it.
 gboolean RunOnce(gpointer AData) {
+  LUMORA_HAND_OFF_ACQUIRE(AData);
   (*static_cast<std::function<void()>*>(AData))();
   return G_SOURCE_REMOVE;
 }
-void DeleteFunction(gpointer AData) { delete static_cast<std::function<void()>*>(AData); }
+void DeleteFunction(gpointer AData) {
+  LUMORA_HAND_OFF_ACQUIRE(AData);
+  delete static_cast<std::function<void()>*>(AData);
+}
+gpointer HandOver(std::function<void()> AWork) {
+  auto* work = new std::function<void()>(std::move(AWork));
+  LUMORA_HAND_OFF_RELEASE(work);
+  return work;
+}
 
 }  // namespace
 
@@ -103,14 +134,10 @@ void TAtspiBridge::TImpl::Stop() {
   ThreadRunning = false;
   // A blocking call under way returns at once; then the loop ends.
   g_cancellable_cancel(Cancel);
-  g_main_context_invoke_full(
-      Context, G_PRIORITY_HIGH,
-      [](gpointer AData) -> gboolean {
-        auto* self = static_cast<TImpl*>(AData);
-        if (self->Loop) g_main_loop_quit(self->Loop);
-        return G_SOURCE_REMOVE;
-      },
-      this, nullptr);
+  g_main_context_invoke_full(Context, G_PRIORITY_HIGH, &RunOnce, HandOver([this] {
+                               if (Loop) g_main_loop_quit(Loop);
+                             }),
+                             &DeleteFunction);
   Thread.join();
   g_main_context_unref(Context);
   Context = nullptr;
@@ -123,8 +150,8 @@ void TAtspiBridge::TImpl::Stop() {
 
 void TAtspiBridge::TImpl::ToBridge(std::function<void()> AWork) {
   if (!ThreadRunning) return;
-  g_main_context_invoke_full(Context, G_PRIORITY_DEFAULT, &RunOnce,
-                             new std::function<void()>(std::move(AWork)), &DeleteFunction);
+  g_main_context_invoke_full(Context, G_PRIORITY_DEFAULT, &RunOnce, HandOver(std::move(AWork)),
+                             &DeleteFunction);
 }
 
 void TAtspiBridge::TImpl::StartListening() {

@@ -641,25 +641,35 @@ gchar** SubtreeEnumerate(GDBusConnection*, const gchar*, const gchar*, gpointer 
 GDBusInterfaceInfo** SubtreeIntrospect(GDBusConnection*, const gchar*, const gchar*,
                                        const gchar* ANode, gpointer AData) {
   TImpl& impl = *static_cast<TImpl*>(AData);
-  if (!ANode) return nullptr;
   // The node's name is the last part of its path ("root", "17").
-  const std::string path = std::string(kObjectPrefix) + "/" + ANode;
-  std::uint32_t id = 0;
+  const TAccessibleNode* node = nullptr;
   const auto snapshot = impl.Current();
-  const TAccessibleNode* node =
-      snapshot && NodeOfPath(path.c_str(), id) ? snapshot->Find(id) : nullptr;
-  if (!node) return nullptr;
+  if (ANode) {
+    const std::string path = std::string(kObjectPrefix) + "/" + ANode;
+    std::uint32_t id = 0;
+    if (snapshot && NodeOfPath(path.c_str(), id)) node = snapshot->Find(id);
+  }
+  // A path under the subtree that names no object (one never made, or gone
+  // since) lists every interface served, so that a call on it reaches the
+  // object handlers and is answered there, as UnknownObject, instead of
+  // being refused by GDBus as an unknown method.
+  static const char* const kServed[] = {kAccessible, kApplication, kComponent, kAction, kText};
   GPtrArray* infos = g_ptr_array_new();
-  for (const char* name : InterfacesOf(*node))
-    g_ptr_array_add(infos, g_dbus_interface_info_ref(InfoOf(*impl.Interfaces, name)));
+  if (node) {
+    for (const char* name : InterfacesOf(*node))
+      g_ptr_array_add(infos, g_dbus_interface_info_ref(InfoOf(*impl.Interfaces, name)));
+  } else {
+    for (const char* name : kServed)
+      g_ptr_array_add(infos, g_dbus_interface_info_ref(InfoOf(*impl.Interfaces, name)));
+  }
   g_ptr_array_add(infos, nullptr);
   return reinterpret_cast<GDBusInterfaceInfo**>(g_ptr_array_free(infos, FALSE));
 }
 
 const GDBusInterfaceVTable* SubtreeDispatch(GDBusConnection*, const gchar*, const gchar*,
-                                            const gchar* AInterface, const gchar* ANode,
+                                            const gchar* AInterface, const gchar*,
                                             gpointer* AOutData, gpointer AData) {
-  if (!ANode || !InfoOf(*static_cast<TImpl*>(AData)->Interfaces, AInterface)) return nullptr;
+  if (!InfoOf(*static_cast<TImpl*>(AData)->Interfaces, AInterface)) return nullptr;
   *AOutData = AData;
   return &kObjectVTable;
 }

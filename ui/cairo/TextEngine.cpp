@@ -147,7 +147,9 @@ PangoLayout* NewLayout(PangoContext* AContext, std::u16string_view AText,
   PangoFontDescription* font = pango_font_description_new();
   pango_font_description_set_family(font, s.Font.Family.c_str());
   // Units are device-independent pixels, not points.
-  pango_font_description_set_absolute_size(font, std::max(1.0, s.Font.Size * double{PANGO_SCALE}));
+  // Within what Pango takes: a size set by code may be anything.
+  const double size = std::isnan(s.Font.Size) ? 1.0f : std::clamp(s.Font.Size, 1.0f, kMaxFontSize);
+  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
   pango_font_description_set_weight(
       font, (s.Font.Style & TFontStyle::Bold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(

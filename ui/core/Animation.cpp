@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "ui/core/Application.h"
 #include "ui/core/Control.h"
 
 // Every build computes floats and doubles in their own precision, each
@@ -113,6 +114,7 @@ TAnimation::~TAnimation() {
 bool TAnimation::Delaying() const { return FRunningFlag && !FBegun; }
 
 void TAnimation::Start() {
+  if (!Application().CheckUserInterfaceThread("TAnimation::Start")) return;
   if (TControl* target = ParentControl(); target && !target->Visible()) return;
   TAnimationTimer& timer = AnimationTimer();
   FStartTime = timer.Now();

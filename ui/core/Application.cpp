@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "ui/core/Animation.h"
 #include "ui/core/PlatformServices.h"
@@ -34,7 +35,7 @@ void TScreen::RemoveForm(TForm* AForm) {
   FForms.erase(std::remove(FForms.begin(), FForms.end(), AForm), FForms.end());
 }
 
-TApplication::TApplication() {
+TApplication::TApplication() : FUserInterfaceThread(std::this_thread::get_id()) {
   // Made first so they are destroyed last: forms freed at exit still reach
   // the screen, the animation timer, the services and the style.
   Screen();
@@ -45,14 +46,19 @@ TApplication::TApplication() {
 
 TApplication::~TApplication() { DestroyForms(); }
 
-void TApplication::Initialize() { FTerminated = false; }
+void TApplication::Initialize() {
+  FUserInterfaceThread = std::this_thread::get_id();
+  FTerminated = false;
+}
 
 void TApplication::AdoptForm(TForm* AForm) {
+  if (!CheckUserInterfaceThread("CreateForm")) return;
   FForms.emplace_back(AForm);
   if (!FMainForm) FMainForm.Reset(AForm);
 }
 
 void TApplication::Run() {
+  FUserInterfaceThread = std::this_thread::get_id();
   FTerminated = false;
   if (TForm* main = MainForm()) main->Show();
   if (IPlatform* platform = FPlatform.load(); platform && MainForm()) platform->RunLoop();
@@ -60,7 +66,23 @@ void TApplication::Run() {
 }
 
 void TApplication::Terminate() {
+  if (!CheckUserInterfaceThread("Terminate")) return;
   FTerminated = true;
+  WakePlatform();
+}
+
+void TApplication::SetPlatform(IPlatform* APlatform) {
+  std::lock_guard<std::mutex> lock(FPlatformLock);
+  FPlatform = APlatform;
+}
+
+void TApplication::RemovePlatform(IPlatform* APlatform, IPlatform* APrevious) {
+  std::lock_guard<std::mutex> lock(FPlatformLock);
+  if (FPlatform.load() == APlatform) FPlatform = APrevious;
+}
+
+void TApplication::WakePlatform() {
+  std::lock_guard<std::mutex> lock(FPlatformLock);
   if (IPlatform* platform = FPlatform.load()) platform->WakeUp();
 }
 
@@ -69,7 +91,14 @@ void TApplication::Queue(std::function<void()> AAction) {
     std::lock_guard<std::mutex> lock(FQueueLock);
     FQueued.push_back(std::move(AAction));
   }
-  if (IPlatform* platform = FPlatform.load()) platform->WakeUp();
+  WakePlatform();
+}
+
+bool TApplication::CheckUserInterfaceThread(const char* ACall) {
+  if (OnUserInterfaceThread()) return true;
+  HandleException(std::make_exception_ptr(std::logic_error(
+      std::string(ACall) + ": called from a thread other than the user-interface thread")));
+  return false;
 }
 
 bool TApplication::ProcessQueued() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ui/core/Form.h"
@@ -60,7 +61,8 @@ class IPlatform {
   /// TApplication::Terminate and Queue, and by the timer's OnActivity
   /// when an animation starts. Callable from any thread and while no loop
   /// runs; on the loop's own thread it may do nothing, since the loop
-  /// looks again before it waits.
+  /// looks again before it waits. Once the platform has begun to take
+  /// itself out (TApplication::RemovePlatform) it is never called again.
   virtual void WakeUp() = 0;
 };
 
@@ -84,6 +86,19 @@ class TScreen {
 
 /// The application object (Application()): the forms it owns, the main form,
 /// the platform's event loop, and where escaping exceptions go.
+///
+/// Threads: the layer runs on one thread, the user-interface thread: the
+/// one that made the application object, or last called Initialize() or
+/// Run(). Only Queue() may be called from any thread. The entry points a
+/// caller on another thread would reach (making, showing, hiding and
+/// closing forms, Terminate, reading a form, making an element with an
+/// owner, placing an element in a tree, starting an animation, the
+/// dialogs' TovikMessageDlg, Show and ShutdownDialogs) check the thread
+/// they run on, in every build, by comparing its id: called from another
+/// thread, such a call does nothing but report "<call>: called from a
+/// thread other than the user-interface thread" through HandleException,
+/// on the calling thread. Property setters, painting and input are not
+/// checked: they are reached from those entry points or from the loop.
 class TApplication {
  public:
   TApplication();
@@ -96,6 +111,7 @@ class TApplication {
   // main form.
   template <class T>
   void CreateForm(T*& AReference) {
+    if (!CheckUserInterfaceThread("CreateForm")) return;
     AReference = new T(nullptr);
     AdoptForm(AReference);
   }
@@ -110,11 +126,19 @@ class TApplication {
   void DestroyForms();
 
   IPlatform* Platform() const { return FPlatform; }
-  void SetPlatform(IPlatform* APlatform) { FPlatform = APlatform; }
+  // Hosts install themselves; a host that goes takes itself out with
+  // RemovePlatform, first thing in its destructor.
+  void SetPlatform(IPlatform* APlatform);
+  // If APlatform is the platform, APrevious takes its place. On return no
+  // wake-up from another thread reaches APlatform any more: one under way
+  // has finished, and later ones go to APrevious (or nowhere).
+  void RemovePlatform(IPlatform* APlatform, IPlatform* APrevious);
 
   // Work for the user-interface thread from any thread (an accessibility
   // bridge's requests): it runs from the loop, in the order queued, after
-  // what the loop is doing now. Wakes the platform's loop.
+  // what the loop is doing now. Wakes the platform's loop. Work queued while
+  // no platform is installed (one has gone, the next is not made yet) waits
+  // for the next loop that runs queued work, or goes with the application.
   void Queue(std::function<void()> AAction);
   // Runs the work queued so far; hosts call it from their loop before they
   // wait. Work queued meanwhile waits for the next call. Returns whether
@@ -127,12 +151,27 @@ class TApplication {
   void HandleException(std::exception_ptr AError);
   std::function<void(const std::string& Message)> OnException;
 
+  // Whether the calling thread is the user-interface thread.
+  bool OnUserInterfaceThread() const {
+    return std::this_thread::get_id() == FUserInterfaceThread.load(std::memory_order_relaxed);
+  }
+  // For the entry points that only the user-interface thread may call:
+  // true there; on any other thread it reports ACall (see the class's
+  // description) and returns false, and the caller returns at once.
+  bool CheckUserInterfaceThread(const char* ACall);
+
  private:
+  void WakePlatform();
+
   std::vector<TWeakRef<TForm>> FForms;
   TWeakRef<TForm> FMainForm;
   std::atomic<IPlatform*> FPlatform{nullptr};
+  // Held while a wake-up reaches the platform and while a platform is
+  // taken out, so that none reaches one being destroyed.
+  std::mutex FPlatformLock;
   std::mutex FQueueLock;
   std::vector<std::function<void()>> FQueued;  // guarded by FQueueLock
+  std::atomic<std::thread::id> FUserInterfaceThread;
   bool FTerminated = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ui/core/Canvas.h"
 #include "ui/core/Form.h"
@@ -14,11 +15,100 @@ std::uint64_t NextPaintSerial() {
   static std::uint64_t counter = 0;
   return ++counter;
 }
+
+TLayoutCounters GLayoutCounters;
+int GLayoutHolds = 0;
 }  // namespace
+
+const TLayoutCounters& LayoutCounters() { return GLayoutCounters; }
+
+TLayoutHold::TLayoutHold() { ++GLayoutHolds; }
+TLayoutHold::~TLayoutHold() { --GLayoutHolds; }
+
+// The layout under way. Instead of laying a child out inside its parent's
+// placement (one nested call per level of the tree), the placement leaves
+// the child here and the run takes it up next: the stack stays as deep for
+// a tree of any depth. Steps are taken from the back, so a child's whole
+// subtree is laid out before its next sibling's, and a resized control's
+// notifications wait beneath its children until they are done.
+struct TLayoutRun {
+  enum class TStep : std::uint8_t { LayOut, LayOutAndNotify, Notify };
+  struct TEntry {
+    TControl* Control;  // nullptr once the control is destroyed
+    TStep Step;
+  };
+  // A handler that disturbs the layout every time it runs is not followed
+  // further than this, per control and run.
+  static constexpr std::uint8_t kMaxRuns = 4;
+
+  static TLayoutRun& Current() {
+    static TLayoutRun run;
+    return run;
+  }
+
+  void Push(TControl* AControl, TStep AStep) {
+    Entries.push_back({AControl, AStep});
+    ++AControl->FLayoutEntries;
+  }
+
+  void Forget(const TControl* AControl) {
+    for (TEntry& e : Entries)
+      if (e.Control == AControl) e.Control = nullptr;
+  }
+
+  void Run(TControl* AControl, TStep AStep) {
+    struct TRunning {
+      TLayoutRun& R;
+      explicit TRunning(TLayoutRun& ARun) : R(ARun) {
+        R.Running = true;
+        ++R.Serial;
+      }
+      ~TRunning() {
+        for (TEntry& e : R.Entries)
+          if (e.Control) --e.Control->FLayoutEntries;
+        R.Entries.clear();
+        R.Running = false;
+      }
+    } running(*this);
+    Push(AControl, AStep);
+    while (!Entries.empty()) {
+      const TEntry e = Entries.back();
+      Entries.pop_back();
+      if (!e.Control) continue;
+      --e.Control->FLayoutEntries;
+      Take(*e.Control, e.Step);
+    }
+  }
+
+  void Take(TControl& AControl, TStep AStep) {
+    if (AStep == TStep::Notify) {
+      AControl.NotifyResized();
+      return;
+    }
+    if (AStep == TStep::LayOutAndNotify) Push(&AControl, TStep::Notify);
+    const std::size_t mark = Entries.size();
+    if (AControl.FLayoutRun != Serial) {
+      AControl.FLayoutRun = Serial;
+      AControl.FLayoutRuns = 0;
+    }
+    if (AControl.FNeedsRealign && AControl.FUpdating == 0 && GLayoutHolds == 0 &&
+        AControl.FLayoutRuns < kMaxRuns) {
+      ++AControl.FLayoutRuns;
+      AControl.RealignNow();
+    }
+    // The children it placed, in the order it placed them.
+    std::reverse(Entries.begin() + static_cast<std::ptrdiff_t>(mark), Entries.end());
+  }
+
+  std::vector<TEntry> Entries;
+  std::uint32_t Serial = 0;
+  bool Running = false;
+};
 
 TControl::TControl(TElement* AOwner) : TElement(AOwner), FPaintSerial(NextPaintSerial()) {}
 
 TControl::~TControl() {
+  if (FLayoutEntries > 0) TLayoutRun::Current().Forget(this);
   // One repaint for the whole subtree; children dying with us skip theirs.
   TElement* parent = Parent();
   if (parent && !parent->IsDestroying() && FVisible) Repaint();
@@ -52,6 +142,8 @@ void TControl::SetScale(float AScale) {
   if (!(AScale > 0) || !std::isfinite(AScale) || AScale == FScale || AsForm()) return;
   Repaint();
   FScale = AScale;
+  PlacementChanged();
+  ExtentChanged(false);
   Repaint();
   // What it and its descendants cover has changed, though no bounds did.
   NotifyAccessible(*this, TAccessibleChange::Bounds);
@@ -64,16 +156,32 @@ void TControl::ApplyBounds(const TRectF& ARect, bool AFromLayout) {
   if (!(r.Bottom >= r.Top)) r.Bottom = r.Top;
   if (r == FBounds) return;
   const bool resized = r.Width() != FBounds.Width() || r.Height() != FBounds.Height();
+  const bool moved = r.Left != FBounds.Left || r.Top != FBounds.Top;
   Repaint();
   FBounds = r;
+  if (moved) PlacementChanged();
+  ExtentChanged(resized);
   Repaint();
   NotifyAccessible(*this, TAccessibleChange::Bounds);
-  if (resized) {
-    Realign();
-    Resized();
-    SafeInvoke(OnResize, this);
-  }
+  if (resized) LayOutResized();
   if (!AFromLayout) NotifyParentLayout(FAlign != TAlignLayout::None);
+}
+
+void TControl::LayOutResized() {
+  FNeedsRealign = true;
+  TLayoutRun& run = TLayoutRun::Current();
+  if (run.Running) {
+    run.Push(this, TLayoutRun::TStep::LayOutAndNotify);
+  } else if (FUpdating > 0 || GLayoutHolds > 0) {
+    NotifyResized();  // the layout waits for the update or the hold
+  } else {
+    run.Run(this, TLayoutRun::TStep::LayOutAndNotify);
+  }
+}
+
+void TControl::NotifyResized() {
+  Resized();
+  SafeInvoke(OnResize, this);
 }
 
 void TControl::NotifyParentLayout(bool AWasAligned) {
@@ -119,21 +227,19 @@ void TControl::SetVisible(bool AVisible) {
   if (AVisible == FVisible) return;
   if (!AVisible) Repaint();
   FVisible = AVisible;
+  PlacementChanged();
+  ExtentChanged(false);
   if (AVisible) Repaint();
   NotifyParentLayout(false);
   NotifyAccessible(*this, TAccessibleChange::Tree);
 }
 
-bool TControl::IsVisibleInTree() const {
-  if (!FVisible) return false;
-  for (TControl* p = ParentControl(); p; p = p->ParentControl())
-    if (!p->FVisible) return false;
-  return true;
-}
+bool TControl::IsVisibleInTree() const { return FVisible && Placement().Shown; }
 
 void TControl::SetClipChildren(bool AValue) {
   if (AValue == FClipChildren) return;
   FClipChildren = AValue;
+  ExtentChanged(true);
   Repaint();
 }
 
@@ -182,60 +288,159 @@ void TControl::SetPressed(bool AValue) {
 
 // Every control maps its local units onto its parent's by a uniform scale
 // and a shift, so the whole chain to the form is one such map: a point P
-// lies at origin + P x AbsoluteScale(). Without scales these are plain sums.
+// lies at origin + P x AbsoluteScale(). The map is kept (see TPlacement).
+
+TControl::TPlacement TControl::Placement() const {
+  if (FPlacementValid) return FPlacement;
+  // 1. Up past the stale ones, to one that is known or to the root.
+  static thread_local std::vector<const TControl*> path;
+  path.clear();
+  bool keep = true;
+  const TControl* c = this;
+  for (;;) {
+    path.push_back(c);
+    const TControl* p = c->ParentControl();
+    if (!p) {
+      keep = c->Parent() == nullptr;  // beneath an element that is no control
+      break;
+    }
+    if (p->FPlacementValid) break;
+    c = p;
+  }
+  // 2. Down again, each from its parent.
+  TPlacement m;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    const TControl* n = *it;
+    ++GLayoutCounters.GeometrySteps;
+    if (const TControl* p = n->ParentControl()) {
+      const TPlacement& pm = it == path.rbegin() ? p->FPlacement : m;
+      TPlacement next;
+      next.X = pm.X + pm.Scale * n->FBounds.Left;
+      next.Y = pm.Y + pm.Scale * n->FBounds.Top;
+      next.Scale = pm.Scale * n->FScale;
+      next.Form = pm.Form;
+      next.Top = p == pm.Form ? const_cast<TControl*>(n) : pm.Top;
+      next.Shown = pm.Shown && n->FVisible;
+      m = next;
+    } else {
+      m = TPlacement{n->FBounds.Left, n->FBounds.Top, n->FScale, n->Root(), nullptr, n->FVisible};
+      if (n->Parent()) {
+        const TElement* top = n;
+        while (top->Parent() && top->Parent() != m.Form) top = top->Parent();
+        m.Top = const_cast<TElement*>(top);
+      }
+    }
+    if (keep) {
+      n->FPlacement = m;
+      n->FPlacementValid = true;
+    }
+  }
+  return m;
+}
+
+void TControl::PlacementChanged() {
+  if (!FPlacementValid) return;
+  static thread_local std::vector<TControl*> stale;
+  stale.assign(1, this);
+  while (!stale.empty()) {
+    TControl* c = stale.back();
+    stale.pop_back();
+    c->FPlacementValid = false;
+    ++GLayoutCounters.GeometrySteps;
+    for (TElement* e : c->Children())
+      if (TControl* k = e->AsControl(); k && k->FPlacementValid) stale.push_back(k);
+  }
+}
+
+TRectF TControl::Extent() const {
+  if (FExtentValid) return FExtent;
+  // Children first, depth first without recursion: only stale ones are
+  // entered, and only those that count (visible, in a parent that does not
+  // clip them).
+  struct TFrame {
+    const TControl* Control;
+    std::size_t Next;
+  };
+  static thread_local std::vector<TFrame> frames;
+  frames.assign(1, {this, 0});
+  while (!frames.empty()) {
+    TFrame& f = frames.back();
+    const TControl* c = f.Control;
+    const auto& children = c->Children();
+    if (!c->FClipChildren && f.Next < children.size()) {
+      const TControl* k = children[f.Next++]->AsControl();
+      if (k && k->FVisible && !k->FExtentValid) frames.push_back({k, 0});
+      continue;
+    }
+    TRectF r = c->LocalRect();
+    if (!c->FClipChildren)
+      for (TElement* child : children)
+        if (const TControl* k = child->AsControl(); k && k->FVisible) {
+          const TRectF e = k->FExtent;
+          const float s = k->FScale;
+          const float x = k->FBounds.Left, y = k->FBounds.Top;
+          r = r.Union(s == 1 ? e.Offset(x, y)
+                             : TRectF{x + e.Left * s, y + e.Top * s, x + e.Right * s, y + e.Bottom * s});
+        }
+    c->FExtent = r;
+    c->FExtentValid = true;
+    ++GLayoutCounters.GeometrySteps;
+    frames.pop_back();
+  }
+  return FExtent;
+}
+
+void TControl::ExtentChanged(bool AOwn) {
+  for (TControl* c = AOwn ? this : ParentControl(); c && c->FExtentValid; c = c->ParentControl()) {
+    c->FExtentValid = false;
+    ++GLayoutCounters.GeometrySteps;
+  }
+}
 
 TPointF TControl::LocalToAbsolute(TPointF P) const {
-  for (const TControl* c = this; c; c = c->ParentControl()) {
-    if (c->FScale != 1) {
-      P.X *= c->FScale;
-      P.Y *= c->FScale;
-    }
-    P.X += c->FBounds.Left;
-    P.Y += c->FBounds.Top;
-  }
-  return P;
+  const TPlacement m = Placement();
+  return {static_cast<float>(m.X + m.Scale * P.X), static_cast<float>(m.Y + m.Scale * P.Y)};
 }
 
-float TControl::AbsoluteScale() const {
-  float s = FScale;
-  for (TControl* p = ParentControl(); p; p = p->ParentControl()) s *= p->FScale;
-  return s;
-}
+float TControl::AbsoluteScale() const { return static_cast<float>(Placement().Scale); }
 
 TPointF TControl::AbsoluteToLocal(TPointF P) const {
-  const TPointF origin = LocalToAbsolute({0, 0});
-  const float s = AbsoluteScale();
-  if (s == 1) return {P.X - origin.X, P.Y - origin.Y};
-  return {(P.X - origin.X) / s, (P.Y - origin.Y) / s};
+  const TPlacement m = Placement();
+  if (m.Scale == 1) return {static_cast<float>(P.X - m.X), static_cast<float>(P.Y - m.Y)};
+  return {static_cast<float>((P.X - m.X) / m.Scale), static_cast<float>((P.Y - m.Y) / m.Scale)};
 }
 
 TRectF TControl::AbsoluteRect() const {
-  const TPointF origin = LocalToAbsolute({0, 0});
-  const float s = AbsoluteScale();
-  if (s == 1) return TRectF::FromSize(origin.X, origin.Y, Width(), Height());
-  return TRectF::FromSize(origin.X, origin.Y, Width() * s, Height() * s);
+  const TPlacement m = Placement();
+  return {static_cast<float>(m.X), static_cast<float>(m.Y),
+          static_cast<float>(m.X + m.Scale * Width()), static_cast<float>(m.Y + m.Scale * Height())};
 }
 
 TRectF TControl::AbsolutePaintBounds() const {
-  TRectF r = AbsoluteRect();
-  if (!FClipChildren)
-    for (TElement* child : Children())
-      if (TControl* c = child->AsControl(); c && c->FVisible) r = r.Union(c->AbsolutePaintBounds());
-  return r;
+  const TPlacement m = Placement();
+  const TRectF e = Extent();
+  return {static_cast<float>(m.X + m.Scale * e.Left), static_cast<float>(m.Y + m.Scale * e.Top),
+          static_cast<float>(m.X + m.Scale * e.Right), static_cast<float>(m.Y + m.Scale * e.Bottom)};
 }
+
+TForm* TControl::Form() const { return Placement().Form; }
 
 // ---------------------------------------------------------------- layout
 
 void TControl::Realign() {
-  if (FUpdating > 0 || FRealigning) {
-    // Inside an update, or a child asked for layout while we place
-    // children: run (again) once the current pass is over.
-    FNeedsRealign = true;
-    return;
-  }
+  FNeedsRealign = true;
+  // Inside an update or a hold, or asked for while we place children: run
+  // (again) once the current pass is over.
+  if (FUpdating > 0 || FRealigning || GLayoutHolds > 0) return;
+  TLayoutRun& run = TLayoutRun::Current();
+  if (run.Running) run.Push(this, TLayoutRun::TStep::LayOut);
+  else run.Run(this, TLayoutRun::TStep::LayOut);
+}
+
+void TControl::RealignNow() {
   FRealigning = true;
-  // A handler run during layout (OnResize) may disturb it; a few passes
-  // settle it, and a bound keeps a handler that always disturbs from hanging.
+  // Something run during the placement may disturb it; a few passes settle
+  // it, and a bound keeps what always disturbs from hanging.
   for (int pass = 0; pass < 4; ++pass) {
     FNeedsRealign = false;
     DoRealign();
@@ -260,27 +465,27 @@ enum class TEdge { Top, Bottom, Left, Right };
 // Orders one docked group. Walking in creation order, each control goes in
 // before the first already-ordered one whose docked edge it reaches or
 // passes, as the controls stand before this layout. The first in the result
-// lies nearest the edge.
+// lies nearest the edge. The ordered ones stay sorted by their edge, so this
+// is a stable sort of the group taken last-made first.
 void OrderDocked(std::vector<TControl*>& AGroup, TEdge AEdge) {
   auto key = [AEdge](const TControl* c) {
     const TRectF b = c->BoundsRect();
+    float k = 0;
     switch (AEdge) {
-      case TEdge::Top: return -b.Top;
-      case TEdge::Bottom: return b.Bottom;
-      case TEdge::Left: return -b.Left;
-      case TEdge::Right: return b.Right;
+      case TEdge::Top: k = -b.Top; break;
+      case TEdge::Bottom: k = b.Bottom; break;
+      case TEdge::Left: k = -b.Left; break;
+      case TEdge::Right: k = b.Right; break;
     }
-    return 0.0f;
+    // An edge that is no number goes last, and the sort stays well defined.
+    return std::isnan(k) ? -std::numeric_limits<float>::infinity() : k;
   };
-  std::vector<std::pair<TControl*, float>> ordered;
+  std::vector<std::pair<float, TControl*>> ordered;
   ordered.reserve(AGroup.size());
-  for (TControl* c : AGroup) {
-    const float k = key(c);
-    auto at = std::find_if(ordered.begin(), ordered.end(),
-                           [k](const auto& placed) { return k >= placed.second; });
-    ordered.insert(at, {c, k});
-  }
-  for (std::size_t i = 0; i < ordered.size(); ++i) AGroup[i] = ordered[i].first;
+  for (auto it = AGroup.rbegin(); it != AGroup.rend(); ++it) ordered.emplace_back(key(*it), *it);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t i = 0; i < ordered.size(); ++i) AGroup[i] = ordered[i].second;
 }
 
 void PlaceDocked(const std::vector<TControl*>& AGroup, TEdge AEdge, TRectF& AArea,
@@ -318,6 +523,7 @@ void PlaceDocked(const std::vector<TControl*>& AGroup, TEdge AEdge, TRectF& AAre
 }  // namespace
 
 void TControl::DoRealign() {
+  ++GLayoutCounters.Realigns;
   // 1. Collect the visible aligned children by alignment.
   constexpr int kAlignCount = static_cast<int>(TAlignLayout::HorzCenter) + 1;
   std::vector<TControl*> groups[kAlignCount];
@@ -386,14 +592,17 @@ void TControl::DoRealign() {
 }
 
 void TControl::ChildrenChanged() {
+  // What was added, removed or moved among the children repaints its own
+  // area (ParentChanged, ParentChanging, ZOrderChanged, its destructor).
+  ExtentChanged(true);
   Realign();
-  Repaint();
   NotifyAccessible(*this, TAccessibleChange::Tree);
 }
 
 void TControl::ParentChanging() {
   Repaint();
   if (TForm* form = Form()) form->ControlLeaving(this);
+  PlacementChanged();
 }
 
 void TControl::ParentChanged() {
@@ -426,12 +635,11 @@ std::optional<float> TControl::GetFloatProperty(std::string_view AName) const {
 
 void TControl::Repaint() {
   if (!FVisible || IsDestroying()) return;
-  TForm* form = Form();
-  if (!form || form == this || !IsVisibleInTree()) return;
+  const TPlacement m = Placement();
+  TForm* form = m.Form;
+  if (!form || form == this || !m.Shown) return;
   // The subtree of the form's child that holds this control changed.
-  TElement* top = this;
-  while (top->Parent() && top->Parent() != form) top = top->Parent();
-  if (TControl* child = top->AsControl()) {
+  if (TControl* child = m.Top ? m.Top->AsControl() : nullptr) {
     child->FPaintSerial = NextPaintSerial();
     form->Invalidate(AbsolutePaintBounds());
   } else {
@@ -442,35 +650,71 @@ void TControl::Repaint() {
 void TControl::Paint(TCanvas&, float) {}
 
 void TControl::PaintTree(TCanvas& ACanvas, float AParentOpacity) {
-  if (!FVisible) return;
-  const float opacity = AParentOpacity * FOpacity;
-  if (opacity <= 0) return;
-  // Children may draw outside their parent unless it clips, so only a
-  // clipping or childless control can be skipped by its own bounds.
-  const bool clips = FClipChildren || Children().empty();
-  if (clips && !ACanvas.IsVisible(BoundsRect())) return;
-  // A scale cannot be undone exactly by its inverse: save and restore.
-  const bool saves = FClipChildren || FScale != 1;
-  if (saves) ACanvas.Save();
-  ACanvas.Translate(X(), Y());
-  if (FScale != 1) ACanvas.Scale(FScale);
-  if (FClipChildren) ACanvas.IntersectClip(LocalRect());
-  Paint(ACanvas, opacity);
-  for (TElement* child : Children())
-    if (TControl* c = child->AsControl()) c->PaintTree(ACanvas, opacity);
-  if (saves) ACanvas.Restore();
-  else ACanvas.Translate(-X(), -Y());
+  // Depth first with a stack of our own, not a call per level.
+  struct TFrame {
+    TControl* Control;
+    std::size_t Next;
+    float Opacity;
+    float X, Y;
+    bool Saves;
+  };
+  std::vector<TFrame> frames;
+  frames.reserve(16);
+  auto enter = [&](TControl& c, float AOpacity) {
+    if (!c.FVisible) return;
+    const float opacity = AOpacity * c.FOpacity;
+    if (opacity <= 0) return;
+    // Children may draw outside their parent unless it clips, so only a
+    // clipping or childless control can be skipped by its own bounds.
+    const bool clips = c.FClipChildren || c.Children().empty();
+    if (clips && !ACanvas.IsVisible(c.BoundsRect())) return;
+    // A scale cannot be undone exactly by its inverse: save and restore.
+    const bool saves = c.FClipChildren || c.FScale != 1;
+    if (saves) ACanvas.Save();
+    ACanvas.Translate(c.X(), c.Y());
+    if (c.FScale != 1) ACanvas.Scale(c.FScale);
+    if (c.FClipChildren) ACanvas.IntersectClip(c.LocalRect());
+    c.Paint(ACanvas, opacity);
+    frames.push_back({&c, 0, opacity, c.X(), c.Y(), saves});
+  };
+  enter(*this, AParentOpacity);
+  while (!frames.empty()) {
+    TFrame& f = frames.back();
+    const auto& children = f.Control->Children();
+    if (f.Next < children.size()) {
+      TControl* c = children[f.Next++]->AsControl();
+      if (c) enter(*c, f.Opacity);
+      continue;
+    }
+    if (f.Saves) ACanvas.Restore();
+    else ACanvas.Translate(-f.X, -f.Y);
+    frames.pop_back();
+  }
 }
 
 // ---------------------------------------------------------------- input
 
 TControl* TControl::ObjectAtPoint(TPointF AAbsolute) {
   if (!FVisible) return nullptr;
-  const auto& children = Children();
-  for (auto it = children.rbegin(); it != children.rend(); ++it)
-    if (TControl* c = (*it)->AsControl())
-      if (TControl* hit = c->ObjectAtPoint(AAbsolute)) return hit;
-  if (FHitTest && AbsoluteRect().Contains(AAbsolute)) return this;
+  // Children first, the frontmost first, depth first without recursion.
+  struct TFrame {
+    TControl* Control;
+    std::size_t Left;  // children not yet looked at, from the front
+  };
+  std::vector<TFrame> frames;
+  frames.reserve(16);
+  frames.push_back({this, Children().size()});
+  while (!frames.empty()) {
+    TFrame& f = frames.back();
+    if (f.Left > 0) {
+      TControl* c = f.Control->Children()[--f.Left]->AsControl();
+      if (c && c->FVisible) frames.push_back({c, c->Children().size()});
+      continue;
+    }
+    TControl* c = f.Control;
+    frames.pop_back();
+    if (c->FHitTest && c->AbsoluteRect().Contains(AAbsolute)) return c;
+  }
   return nullptr;
 }
 

@@ -129,14 +129,21 @@ class TControl : public TElement {
   TRectF AbsoluteRect() const;
   // Own scale multiplied by every ancestor's: form units per local unit.
   float AbsoluteScale() const;
-  TForm* Form() const { return Root(); }
+  TForm* Form() const;
 
   // --- Layout
-  // Lays the children out again. Runs at once unless inside BeginUpdate.
+  // Lays the children out again: at once, unless inside BeginUpdate or a
+  // TLayoutHold; asked for while a layout runs (by a handler it called),
+  // later in that layout. A layout places children one level at a time:
+  // a child it resized is laid out after its parent's placement is done,
+  // not inside it, and its Resized and OnResize follow once everything
+  // beneath it is laid out.
   void Realign();
   void BeginUpdate();
   void EndUpdate();
   bool IsUpdating() const { return FUpdating > 0; }
+  // A layout was asked for and has not run yet (inside an update or a hold).
+  bool NeedsRealign() const { return FNeedsRealign; }
 
   // --- Float properties by name, for animations: "Opacity", "Width",
   // "Height", "Position.X", "Position.Y". Unknown names do nothing.
@@ -152,7 +159,8 @@ class TControl : public TElement {
   // Draws the control and its subtree; the canvas is in the parent's
   // coordinates. Skips invisible and fully transparent subtrees.
   void PaintTree(TCanvas& ACanvas, float AParentOpacity);
-  // The area the subtree draws on, in absolute coordinates.
+  // The area the subtree draws on, in absolute coordinates. Kept between
+  // calls until something in the subtree moves, resizes, hides or changes.
   TRectF AbsolutePaintBounds() const;
   // For a form's direct child: a number that changes whenever anything in
   // its subtree asks to be repainted, and that no other subtree ever had.
@@ -174,6 +182,7 @@ class TControl : public TElement {
   void ChildrenChanged() override;
   void ParentChanging() override;
   void ParentChanged() override;
+  void ZOrderChanged() override { Repaint(); }
 
   // Subclass hooks.
   virtual void Resized() {}
@@ -189,7 +198,9 @@ class TControl : public TElement {
   virtual std::u16string DefaultAccessibleName() const { return {}; }
 
  private:
+  friend class TElement;  // hands a going control over (Element.cpp)
   friend class TForm;
+  friend struct TLayoutRun;
   // ARect is the area to cover, in the parent's units; a centred control
   // keeps its own size in the directions it is centred in.
   using TLayoutKeeps = std::uint8_t;
@@ -197,7 +208,34 @@ class TControl : public TElement {
   void SetBoundsFromLayout(const TRectF& ARect, TLayoutKeeps AKeeps);
   void ApplyBounds(const TRectF& ARect, bool AFromLayout);
   void NotifyParentLayout(bool AWasAligned);
+  // The size changed: the children are laid out again, then Resized and
+  // OnResize run (in the layout under way, if one runs).
+  void LayOutResized();
+  // The layout itself, a few passes while handlers disturb it.
+  void RealignNow();
   void DoRealign();
+  void NotifyResized();
+
+  // Where the control stands on its form, worked out from its ancestors and
+  // kept until the control or one of them moves, scales, hides or changes
+  // parent. Kept only along a chain of controls up to the root; below an
+  // element that is no control it is worked out at each call.
+  struct TPlacement {
+    double X = 0, Y = 0;  // where local (0, 0) lies on the form
+    double Scale = 1;     // form units per local unit
+    TForm* Form = nullptr;
+    TElement* Top = nullptr;  // the element beneath the form that holds this control
+    bool Shown = false;       // visible, and every ancestor control too
+  };
+  TPlacement Placement() const;
+  // This control's placement and its descendants' are stale. A stale
+  // control's descendants are all stale, so marking stops where it finds one.
+  void PlacementChanged();
+  // The area the subtree draws on, in own units; kept like the placement.
+  // A stale extent's ancestors are all stale (those that depend on it).
+  TRectF Extent() const;
+  // The extent of this control (AOwn) or only of its ancestors is stale.
+  void ExtentChanged(bool AOwn);
   void SetMouseOver(bool AValue);
   void SetPressed(bool AValue);
   TAccessibleOverrides& AccessibleOverrides();
@@ -226,7 +264,39 @@ class TControl : public TElement {
   bool FIsPressed = false;
   bool FRealigning = false;
   bool FNeedsRealign = false;
+  mutable bool FPlacementValid = false;
+  mutable bool FExtentValid = false;
+  // Entries in the layout under way, and how often this control was laid
+  // out by the one numbered FLayoutRun.
+  std::uint32_t FLayoutEntries = 0;
+  std::uint32_t FLayoutRun = 0;
+  std::uint8_t FLayoutRuns = 0;
+  mutable TPlacement FPlacement;
+  mutable TRectF FExtent;
 };
+
+/// While one is alive, Realign() only marks the controls it is called on
+/// (NeedsRealign()); whoever made it lays them out afterwards, outermost
+/// first. A form reader ends its updates under one, innermost first (so
+/// that a label sizes itself to its text before its container is laid
+/// out), then lays the tree out once from the form down.
+class TLayoutHold {
+ public:
+  TLayoutHold();
+  ~TLayoutHold();
+  TLayoutHold(const TLayoutHold&) = delete;
+  TLayoutHold& operator=(const TLayoutHold&) = delete;
+};
+
+/// Work done by layout and by the geometry kept between calls, counted
+/// since the program started: for tests and benchmarks that check it grows
+/// with the number of controls, not with how deeply they nest.
+struct TLayoutCounters {
+  std::uint64_t Realigns = 0;  // placements of one control's children
+  // Controls whose placement or extent was worked out or marked stale.
+  std::uint64_t GeometrySteps = 0;
+};
+const TLayoutCounters& LayoutCounters();
 
 // Runs an event handler; an exception escaping it goes to the application's
 // exception handler and the caller carries on.

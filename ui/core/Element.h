@@ -19,13 +19,17 @@ class TForm;
 /// description): destroyed exactly once, with whichever goes first.
 class TElement {
  public:
+  // Made on a thread other than the user-interface thread, an element is
+  // reported (TApplication::CheckUserInterfaceThread) and made without its
+  // owner.
   explicit TElement(TElement* AOwner);
   virtual ~TElement();
   TElement(const TElement&) = delete;
   TElement& operator=(const TElement&) = delete;
 
   TElement* Owner() const { return FOwner; }
-  // Elements this one owns, in creation order.
+  // Elements this one owns, in creation order. (While the element is being
+  // destroyed, a slot of one that went already reads as nullptr.)
   const std::vector<TElement*>& Components() const { return FComponents; }
 
   TElement* Parent() const { return FParent; }
@@ -82,9 +86,21 @@ class TElement {
   virtual void ChildrenChanged() {}
   virtual void ParentChanging() {}
   virtual void ParentChanged() {}
+  // Moved among its siblings (BringToFront, SendToBack, a new stack level).
+  virtual void ZOrderChanged() {}
 
  private:
   void DestroyContents();
+  // Marks the element as going: weak references read empty, and its
+  // components note their slots, which they clear as they go.
+  void MarkDestroying();
+  // Hands what this element holds to the destruction under way, which
+  // destroys it after the element (see DestroyContents).
+  void HandOverContents();
+  void HandOver(TElement* AElement);
+  // Leaves the owner's list: a slot cleared while the owner is going, else
+  // erased.
+  void LeaveOwner();
   // Where the element goes among its siblings (it is not among them): in
   // front of its level, or at its back.
   std::vector<TElement*>::iterator FrontOfLevel(std::vector<TElement*>& ASiblings) const;
@@ -94,6 +110,8 @@ class TElement {
 
   TElement* FOwner = nullptr;
   TElement* FParent = nullptr;
+  // The slot in the owner's list, valid while the owner is going.
+  std::size_t FOwnerSlot = 0;
   std::vector<TElement*> FComponents;
   std::vector<TElement*> FChildren;
   std::shared_ptr<bool> FAlive;
@@ -101,6 +119,8 @@ class TElement {
   int FTag = 0;
   int FStackLevel = 0;
   bool FDestroying = false;
+  // Handed to the destruction under way, which has not reached it yet.
+  bool FHandedOver = false;
 };
 
 /// A non-owning reference that notices when its element is destroyed: it

@@ -48,6 +48,7 @@ void TForm::SetFill(TAlphaColor AColor) {
 void TForm::SetHost(std::unique_ptr<IFormHost> AHost) { FHost = std::move(AHost); }
 
 void TForm::Show() {
+  if (!Application().CheckUserInterfaceThread("TForm::Show")) return;
   if (!FHost)
     if (IPlatform* platform = Application().Platform()) FHost = platform->CreateFormHost(*this);
   FShowing = true;
@@ -57,6 +58,7 @@ void TForm::Show() {
 }
 
 void TForm::Hide() {
+  if (!Application().CheckUserInterfaceThread("TForm::Hide")) return;
   if (!FShowing) return;
   FShowing = false;
   if (FActive) Deactivate();
@@ -65,6 +67,7 @@ void TForm::Hide() {
 }
 
 void TForm::Close() {
+  if (!Application().CheckUserInterfaceThread("TForm::Close")) return;
   bool canClose = true;
   TWeakRef<TForm> self(this);
   SafeInvoke(OnCloseQuery, this, canClose);
@@ -130,9 +133,14 @@ bool TForm::IsReachable(TControl* AControl) {
 
 void TForm::SelectNext(bool AForward) {
   // Depth-first, each parent's children ordered by TabOrder (stable, so
-  // equal orders keep creation order).
+  // equal orders keep creation order); a stack of our own, not a call per
+  // level.
   std::vector<TControl*> order;
-  std::function<void(TControl*)> walk = [&](TControl* c) {
+  std::vector<TControl*> pending{this};
+  while (!pending.empty()) {
+    TControl* c = pending.back();
+    pending.pop_back();
+    if (c != this && c->CanFocus() && c->TabStop()) order.push_back(c);
     std::vector<TControl*> kids;
     for (TElement* e : c->Children())
       if (TControl* k = e->AsControl()) kids.push_back(k);
@@ -141,12 +149,8 @@ void TForm::SelectNext(bool AForward) {
       const int tb = b->TabOrder() < 0 ? 1 << 30 : b->TabOrder();
       return ta < tb;
     });
-    for (TControl* k : kids) {
-      if (k->CanFocus() && k->TabStop()) order.push_back(k);
-      walk(k);
-    }
-  };
-  walk(this);
+    pending.insert(pending.end(), kids.rbegin(), kids.rend());
+  }
   std::vector<TControl*> reachable;
   for (TControl* c : order)
     if (IsReachable(c) || c == Focused()) reachable.push_back(c);

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "ui/core/Application.h"
 #include "ui/core/Shapes.h"
 #include "ui/core/StdCtrls.h"
 #include "ui/core/Style.h"
@@ -157,6 +158,32 @@ Bits SetValue(const TFormValue& AValue, std::initializer_list<std::pair<const ch
   return bits;
 }
 
+// A length (position, size, margin, radius, stroke width) a painter can
+// take.
+float LengthValue(const TFormValue& AValue) {
+  const float length = AValue.AsFloat();
+  if (!(std::fabs(length) <= kMaxCoordinate))
+    throw std::invalid_argument("out of range: beyond " + std::to_string(static_cast<int>(kMaxCoordinate)));
+  return length;
+}
+
+// A font size, in (0, kMaxFontSize].
+float FontSizeValue(const TFormValue& AValue) {
+  const float size = AValue.AsFloat();
+  if (!(size > 0 && size <= kMaxFontSize))
+    throw std::invalid_argument("font size out of range (0, " +
+                                std::to_string(static_cast<int>(kMaxFontSize)) + "]");
+  return size;
+}
+
+// A client size in whole units, up to kMaxCoordinate.
+float ClientSizeValue(const TFormValue& AValue) {
+  const int size = AValue.AsInt();
+  if (size < 0 || size > static_cast<int>(kMaxCoordinate))
+    throw std::invalid_argument("out of range: 0 to " + std::to_string(static_cast<int>(kMaxCoordinate)));
+  return static_cast<float>(size);
+}
+
 // A string property that must be plain ASCII (path data, font names).
 std::string AsciiValue(const TFormValue& AValue, const char* AWhat) {
   std::string ascii;
@@ -221,20 +248,20 @@ struct TRegistry {
     // --- Form
     p["Caption"] = For<TForm>([](TForm& f, const TFormValue& v) { f.SetCaption(v.AsString()); });
     p["ClientWidth"] = For<TForm>([](TForm& f, const TFormValue& v) {
-      f.SetClientSize(static_cast<float>(v.AsInt()), f.ClientHeight());
+      f.SetClientSize(ClientSizeValue(v), f.ClientHeight());
     });
     p["ClientHeight"] = For<TForm>([](TForm& f, const TFormValue& v) {
-      f.SetClientSize(f.ClientWidth(), static_cast<float>(v.AsInt()));
+      f.SetClientSize(f.ClientWidth(), ClientSizeValue(v));
     });
 
     // --- Every control
     p["Align"] = For<TControl>([](TControl& c, const TFormValue& v) { c.SetAlign(AlignValue(v)); });
-    p["Position.X"] = For<TControl>([](TControl& c, const TFormValue& v) { c.SetX(v.AsFloat()); });
-    p["Position.Y"] = For<TControl>([](TControl& c, const TFormValue& v) { c.SetY(v.AsFloat()); });
+    p["Position.X"] = For<TControl>([](TControl& c, const TFormValue& v) { c.SetX(LengthValue(v)); });
+    p["Position.Y"] = For<TControl>([](TControl& c, const TFormValue& v) { c.SetY(LengthValue(v)); });
     p["Size.Width"] =
-        For<TControl>([](TControl& c, const TFormValue& v) { c.SetWidth(v.AsFloat()); });
+        For<TControl>([](TControl& c, const TFormValue& v) { c.SetWidth(LengthValue(v)); });
     p["Size.Height"] =
-        For<TControl>([](TControl& c, const TFormValue& v) { c.SetHeight(v.AsFloat()); });
+        For<TControl>([](TControl& c, const TFormValue& v) { c.SetHeight(LengthValue(v)); });
     p["Opacity"] =
         For<TControl>([](TControl& c, const TFormValue& v) { c.SetOpacity(v.AsFloat()); });
     p["Visible"] = For<TControl>([](TControl& c, const TFormValue& v) { c.SetVisible(v.AsBool()); });
@@ -256,12 +283,12 @@ struct TRegistry {
     for (const auto& [edge, member] : edges) {
       p[std::string("Margins.") + edge] = For<TControl>([m = member](TControl& c, const TFormValue& v) {
         TBoundsF b = c.Margins();
-        b.*m = v.AsFloat();
+        b.*m = LengthValue(v);
         c.SetMargins(b);
       });
       p[std::string("Padding.") + edge] = For<TControl>([m = member](TControl& c, const TFormValue& v) {
         TBoundsF b = c.Padding();
-        b.*m = v.AsFloat();
+        b.*m = LengthValue(v);
         c.SetPadding(b);
       });
     }
@@ -295,11 +322,11 @@ struct TRegistry {
     p["Stroke.Kind"] =
         For<TShape>([](TShape& s, const TFormValue& v) { s.SetStrokeKind(BrushKindValue(v)); });
     p["Stroke.Thickness"] =
-        For<TShape>([](TShape& s, const TFormValue& v) { s.SetStrokeThickness(v.AsFloat()); });
+        For<TShape>([](TShape& s, const TFormValue& v) { s.SetStrokeThickness(LengthValue(v)); });
     p["XRadius"] =
-        For<TRectangle>([](TRectangle& r, const TFormValue& v) { r.SetXRadius(v.AsFloat()); });
+        For<TRectangle>([](TRectangle& r, const TFormValue& v) { r.SetXRadius(LengthValue(v)); });
     p["YRadius"] =
-        For<TRectangle>([](TRectangle& r, const TFormValue& v) { r.SetYRadius(v.AsFloat()); });
+        For<TRectangle>([](TRectangle& r, const TFormValue& v) { r.SetYRadius(LengthValue(v)); });
     p["Data.Path"] = For<TPath>([](TPath& s, const TFormValue& v) {
       if (!s.SetData(AsciiValue(v, "path data"))) throw std::invalid_argument("bad path data");
     });
@@ -321,7 +348,7 @@ struct TRegistry {
         });
     p["TextSettings.Font.Size"] =
         ForText(TStyledSetting::Size,
-                [](TTextControl& t, const TFormValue& v) { t.SetFontSize(v.AsFloat()); });
+                [](TTextControl& t, const TFormValue& v) { t.SetFontSize(FontSizeValue(v)); });
     p["TextSettings.Font.Style"] =
         ForText(TStyledSetting::Style, [](TTextControl& t, const TFormValue& v) {
           TTextSettings s = t.TextSettings();
@@ -514,16 +541,26 @@ struct TOpenObject {
 
 void ReadForm(TForm& AForm, std::string_view ADescription, const TFormBindings& ABindings,
               const std::string& ASourceName) {
+  if (!Application().CheckUserInterfaceThread("ReadForm")) return;
   const TRegistry& registry = Registry();
 
   // Layout waits for the whole tree: every container stays in an update
-  // until the end, then they finish innermost first.
+  // until the end. Then they finish innermost first, so that labels size
+  // themselves to their texts before their containers are laid out, and
+  // the layout runs once, from the form down (the list is in document
+  // order, parents before children): each container is laid out once,
+  // however deep the form nests.
   std::vector<TWeakRef<TControl>> updating;
   struct TEndUpdates {
     std::vector<TWeakRef<TControl>>& List;
     ~TEndUpdates() {
-      for (auto it = List.rbegin(); it != List.rend(); ++it)
-        if (TControl* c = it->Get()) c->EndUpdate();
+      {
+        TLayoutHold hold;
+        for (auto it = List.rbegin(); it != List.rend(); ++it)
+          if (TControl* c = it->Get()) c->EndUpdate();
+      }
+      for (const TWeakRef<TControl>& ref : List)
+        if (TControl* c = ref.Get(); c && c->NeedsRealign()) c->Realign();
     }
   } endUpdates{updating};
   AForm.BeginUpdate();
@@ -567,6 +604,9 @@ void ReadForm(TForm& AForm, std::string_view ADescription, const TFormBindings& 
       if (!IsIdentifier(className)) Fail(ASourceName, line, "object", "bad class name '" + className + "'");
       if (!names.insert(name).second) Fail(ASourceName, line, "object", "a second element named " + name);
 
+      if (open.size() > static_cast<std::size_t>(kMaxFormNesting))
+        Fail(ASourceName, line, "object",
+             "nested more than " + std::to_string(kMaxFormNesting) + " levels deep");
       TElement* element = nullptr;
       if (open.empty()) {
         if (className != ABindings.ClassName())
@@ -646,7 +686,7 @@ void ExpectFormText(std::string_view ADescription) {
       try {
         const TFormValue value = ParseValue(Trim(text.substr(eq + 1)));
         if (isText) open.back().Text = value.AsString();
-        else if (isSize) open.back().Font.Size = value.AsFloat();
+        else if (isSize) open.back().Font.Size = FontSizeValue(value);
         else open.back().Font.Family = AsciiValue(value, "font family");
       } catch (const std::exception&) {
         // ReadForm says what is wrong with it.

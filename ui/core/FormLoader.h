@@ -16,7 +16,11 @@
 // nesting. A TextSettings property the description gives is the element's
 // own setting: it no longer comes from the style (a later StyledSettings
 // line has the last word). A description that cannot be read exactly throws EFormReadError
-// naming the line and the property at fault; nothing is skipped silently.
+// naming the line and the property at fault; nothing is skipped silently. So
+// does one nested deeper than kMaxFormNesting, or with a number out of the
+// range its property takes (a font size above kMaxFontSize, a length beyond
+// kMaxCoordinate): reading, laying out and painting a form then cost time
+// in proportion to its elements.
 #pragma once
 
 #include <functional>
@@ -111,6 +115,11 @@ using TPropertySetter =
 
 void RegisterElementClass(const std::string& AClassName, TElementFactory AFactory);
 void RegisterProperty(const std::string& APropertyName, TPropertySetter ASetter);
+
+/// How deeply a form description may nest its objects: an element lies at
+/// most this many levels below the form (the form's own elements at level
+/// 1). A deeper one is an EFormReadError at its object line.
+inline constexpr int kMaxFormNesting = 256;
 
 // Reads ADescription into AForm, which must be empty of described elements.
 // Layout waits until the whole tree stands, so aligned siblings stack in

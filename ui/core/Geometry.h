@@ -15,6 +15,12 @@ inline constexpr TAlphaColor Black = 0xFF000000;
 inline constexpr TAlphaColor White = 0xFFFFFFFF;
 }  // namespace TAlphaColors
 
+/// The largest distance from the origin, in units, a form description may
+/// give (a position, size, margin, padding, radius or stroke width): far
+/// beyond any screen, and within what the painters' fixed-point and integer
+/// pixel arithmetic holds at any device scale up to 8.
+inline constexpr float kMaxCoordinate = 1'000'000;
+
 /// A point in units.
 struct TPointF {
   float X = 0;

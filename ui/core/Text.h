@@ -63,6 +63,13 @@ inline constexpr TStyledSettings All = Family | Size | Style | FontColor | Other
 TTextSettings ResolveTextSettings(const TTextSettings& AOwn, TStyledSettings AStyled,
                                   const TTextSettings& AStyle);
 
+/// The largest font size, in units, a text is drawn at. A painter draws a
+/// larger size set by code as this one (and a size below 1 as 1); a form
+/// description with a size outside (0, kMaxFontSize] is not read. Far
+/// beyond any window, and within what every text library takes at any
+/// device scale.
+inline constexpr float kMaxFontSize = 1024;
+
 /// No window shows more of a text than this many units across or down:
 /// measuring stops there, so that a text of any length measures in bounded
 /// time.

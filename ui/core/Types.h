@@ -40,6 +40,9 @@ inline constexpr TShiftState Left = 1 << 3;
 inline constexpr TShiftState Right = 1 << 4;
 inline constexpr TShiftState Middle = 1 << 5;
 inline constexpr TShiftState Double = 1 << 6;
+// A key press the system repeats while the key is held down, not a press
+// of its own.
+inline constexpr TShiftState Repeat = 1 << 7;
 }  // namespace TShift
 
 // Virtual key codes the layer itself reacts to (values of the usual desktop set).

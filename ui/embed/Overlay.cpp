@@ -105,8 +105,10 @@ class TOverlayPlatform final : public IPlatform {
     Application().SetPlatform(this);
   }
   ~TOverlayPlatform() override {
+    // First: no other thread's wake-up (Queue) reaches this platform, nor
+    // the program's wake-ups through it, from now.
+    Application().RemovePlatform(this, FPrevious);
     FDriver.Stop();
-    if (Application().Platform() == this) Application().SetPlatform(FPrevious);
     if (FPainterOwned) ui::paint::Shutdown();
   }
 

@@ -140,7 +140,8 @@ class TOverlay {
   /// nothing, so this only says whether the program should.
   bool Wheel(float ADeltaX, float ADeltaY, TShiftState AShift = 0);
   /// Keys by the layer's virtual key codes (ui::vk); a key without one
-  /// (0) still counts for WantsKeyboard().
+  /// (0) still counts for WantsKeyboard(). A press the system repeats
+  /// while the key is held carries TShift::Repeat: it answers no dialog.
   bool KeyDown(TKey AKey, TShiftState AShift = 0);
   bool KeyUp(TKey AKey, TShiftState AShift = 0);
   /// Text typed (UTF-16); the space a space-bar press also typed is

@@ -31,9 +31,11 @@ THeadlessPlatform::THeadlessPlatform() {
 }
 
 THeadlessPlatform::~THeadlessPlatform() {
+  // First, as every host: no other thread's wake-up reaches this platform
+  // from now.
+  Application().RemovePlatform(this, FPrevious);
   Application().DestroyForms();
   Application().OnException = nullptr;
-  Application().SetPlatform(FPrevious);
 }
 
 double THeadlessPlatform::Now() const { return AnimationTimer().Now(); }

@@ -522,6 +522,8 @@ TSdlPlatform::TSdlPlatform(TSdlVideo AVideo) : FImpl(std::make_unique<TImpl>(*th
 }
 
 TSdlPlatform::~TSdlPlatform() {
+  // First: no other thread's wake-up (Queue) reaches this platform from now.
+  Application().RemovePlatform(this, FImpl->Previous);
   FImpl->Driver->Stop();
   Application().DestroyForms();
   // Forms the application does not own may outlive the platform; their
@@ -530,7 +532,6 @@ TSdlPlatform::~TSdlPlatform() {
     static_cast<TSdlFormHost*>(window)->Detach();
   if (FImpl->HasVirtualKeyboard)
     TPlatformServices::Current().RemovePlatformService<IFMXVirtualKeyboardService>();
-  if (Application().Platform() == this) Application().SetPlatform(FImpl->Previous);
   // The scale's event filter went in after the compose table's.
   FImpl->DesktopScale.reset();
   FImpl->Compose.reset();
@@ -710,7 +711,8 @@ void TSdlPlatform::TImpl::WindowEvent(const SDL_WindowEvent& AEvent) {
 void TSdlPlatform::TImpl::KeyEvent(const SDL_KeyboardEvent& AEvent, bool ADown) {
   TForm* form = KeyTarget(AEvent.windowID);
   const TKey key = KeyFromSdl(AEvent.keysym.sym);
-  const TShiftState shift = ShiftFromSdl(AEvent.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
+  TShiftState shift = ShiftFromSdl(AEvent.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
+  if (AEvent.repeat) shift |= TShift::Repeat;
   if (ADown) Driver->KeyDown(form, key, shift);
   else Driver->KeyUp(form, key, shift);
 }

@@ -60,7 +60,9 @@ class TSdlPlatform : public IPlatform {
   // AVideo is Display and no display can be opened, std::runtime_error
   // when SDL fails otherwise.
   explicit TSdlPlatform(TSdlVideo AVideo = TSdlVideo::Display);
-  // Frees the application's forms, shuts SDL down, then the painter.
+  // Takes itself out as the application's platform (work queued from other
+  // threads from then on waits for the next platform), frees the
+  // application's forms, shuts SDL down, then the painter.
   ~TSdlPlatform() override;
   TSdlPlatform(const TSdlPlatform&) = delete;
   TSdlPlatform& operator=(const TSdlPlatform&) = delete;

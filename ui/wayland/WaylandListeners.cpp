@@ -279,7 +279,10 @@ void TWaylandPlatform::TImpl::KeyEvent(std::uint32_t AKeycode, bool ADown) {
     return;
   }
   const TXkbKeyboard::TPress press = Xkb.Press(AKeycode);
-  if (AKeycode != RepeatKey) {
+  // The held key again (DispatchEvents, at the keyboard's rate): marked, so
+  // that it answers no dialog.
+  const bool repeat = AKeycode == RepeatKey;
+  if (!repeat) {
     StopRepeat();
     if (press.Repeats && RepeatRate > 0) {
       RepeatKey = AKeycode;
@@ -288,7 +291,8 @@ void TWaylandPlatform::TImpl::KeyEvent(std::uint32_t AKeycode, bool ADown) {
   }
   // The key, then its text, as the SDL host gets them.
   TWeakRef<TForm> target(form);  // the key's handlers may free the form
-  Driver->KeyDown(form, KeyFromKeysym(press.Keysym), shift);
+  Driver->KeyDown(form, KeyFromKeysym(press.Keysym),
+                  repeat ? static_cast<TShiftState>(shift | TShift::Repeat) : shift);
   if (!press.Text.empty()) Driver->Text(target.Get(), press.Text, shift);
 }
 

@@ -121,12 +121,13 @@ TWaylandPlatform::TWaylandPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
 TWaylandPlatform::~TWaylandPlatform() {
   if (!FImpl) return;
   TImpl& p = *FImpl;
+  // First: no other thread's wake-up (Queue) reaches this platform from now.
+  Application().RemovePlatform(this, p.Previous);
   p.Driver->Stop();
   Application().DestroyForms();
   // Forms the application does not own may outlive the platform; their
   // windows may not outlive the connection.
   for (TWaylandFormHost* host : p.Hosts()) host->Detach();
-  if (Application().Platform() == this) Application().SetPlatform(p.Previous);
   sigaction(SIGTERM, &p.PreviousTerm, nullptr);
   sigaction(SIGINT, &p.PreviousInt, nullptr);
   GSignalWakeFd = -1;

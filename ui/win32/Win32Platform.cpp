@@ -38,7 +38,7 @@ struct TWin32Platform::TImpl final : IEventSource {
   LRESULT Dispatch(TWin32FormHost& AHost, HWND AWindow, UINT AMessage, WPARAM AWParam,
                    LPARAM ALParam);
   void PointerEvent(TWin32FormHost& AHost, UINT AMessage, WPARAM AWParam, LPARAM ALParam);
-  void KeyEvent(HWND AWindow, WPARAM AVirtualKey, bool ADown);
+  void KeyEvent(HWND AWindow, WPARAM AVirtualKey, LPARAM AFlags, bool ADown);
   void TextEvent(HWND AWindow, WPARAM AChar);
   double RefreshPeriod() const;
   void SetFineTimer(bool AOn);
@@ -447,6 +447,8 @@ TWin32Platform::TWin32Platform() : FImpl(std::make_unique<TImpl>(*this)) {
 }
 
 TWin32Platform::~TWin32Platform() {
+  // First: no other thread's wake-up (Queue) reaches this platform from now.
+  Application().RemovePlatform(this, FImpl->Previous);
   FImpl->Driver->Stop();
   Application().DestroyForms();
   // Forms the application does not own may outlive the platform; their
@@ -456,7 +458,6 @@ TWin32Platform::~TWin32Platform() {
   FImpl->SetFineTimer(false);
   FImpl->Settings.reset();
   if (FImpl->RoutedExceptions) Application().OnException = nullptr;
-  if (Application().Platform() == this) Application().SetPlatform(FImpl->Previous);
   // Work still queued is dropped with the loop that would have run it.
   SetWindowLongPtrW(FImpl->WakeWindow, GWLP_USERDATA, 0);
   DestroyWindow(FImpl->WakeWindow);
@@ -638,13 +639,13 @@ LRESULT TWin32Platform::TImpl::Dispatch(TWin32FormHost& AHost, HWND AWindow, UIN
         return 0;
       case WM_KEYDOWN:
       case WM_KEYUP:
-        KeyEvent(AWindow, AWParam, AMessage == WM_KEYDOWN);
+        KeyEvent(AWindow, AWParam, ALParam, AMessage == WM_KEYDOWN);
         return 0;
       // Alt combinations reach the form too, and then Windows (Alt+F4
       // closes, Alt+Space opens the window menu).
       case WM_SYSKEYDOWN:
       case WM_SYSKEYUP:
-        KeyEvent(AWindow, AWParam, AMessage == WM_SYSKEYDOWN);
+        KeyEvent(AWindow, AWParam, ALParam, AMessage == WM_SYSKEYDOWN);
         break;
       case WM_CHAR:
         TextEvent(AWindow, AWParam);
@@ -692,10 +693,13 @@ void TWin32Platform::TImpl::PointerEvent(TWin32FormHost& AHost, UINT AMessage, W
   if (alive) AHost.TrackLeave(form.Hovered() != nullptr);
 }
 
-void TWin32Platform::TImpl::KeyEvent(HWND AWindow, WPARAM AVirtualKey, bool ADown) {
+void TWin32Platform::TImpl::KeyEvent(HWND AWindow, WPARAM AVirtualKey, LPARAM AFlags, bool ADown) {
   TForm* form = KeyTarget(AWindow);
   const TKey key = KeyFromWin32(static_cast<std::uint32_t>(AVirtualKey));
-  if (ADown) Driver->KeyDown(form, key, CurrentShift());
+  // Bit 30: the key was down already, so this press is the auto-repeat's.
+  TShiftState shift = CurrentShift();
+  if (ADown && (AFlags & (LPARAM{1} << 30))) shift |= TShift::Repeat;
+  if (ADown) Driver->KeyDown(form, key, shift);
   else Driver->KeyUp(form, key, CurrentShift());
 }
 

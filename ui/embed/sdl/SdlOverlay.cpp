@@ -246,7 +246,8 @@ bool TSdlOverlay::Feed(const SDL_Event& AEvent) {
     case SDL_KEYUP: {
       if (!ours(AEvent.key.windowID)) return false;
       const TKey key = KeyFromSdl(AEvent.key.keysym.sym);
-      const TShiftState shift = ShiftFromSdl(AEvent.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
+      TShiftState shift = ShiftFromSdl(AEvent.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
+      if (AEvent.key.repeat) shift |= TShift::Repeat;
       return AEvent.type == SDL_KEYDOWN ? o.KeyDown(key, shift) : o.KeyUp(key, shift);
     }
     case SDL_TEXTINPUT:
