@@ -108,13 +108,21 @@ read -r -a shot < <(grep '^shot ' "$DEMO_SHOT_DIR/probe.out")
 
 step "the compositor shows the window at ${scale}x: its strips 343 x 130 units"
 demo_park_pointer
-DEMO_WAIT=10 demo_locate_client || { fail "no strip pixels in the output"; exit 1; }
 # libdecor's frame, drawn around the window, may shade the window's last
 # column of pixels with its shadow: the strips show 343 units, or a pixel
 # less. (The buffer's own size is checked above.)
-[ "$DEMO_CLIENT_WIDTH" -ge $((343 * scale - 1)) ] && [ "$DEMO_CLIENT_WIDTH" -le $((343 * scale)) ] ||
-  fail "the window is $DEMO_CLIENT_WIDTH pixels wide"
-[ "$DEMO_STRIPS_HEIGHT" -eq $((130 * scale)) ] || fail "the strips are $DEMO_STRIPS_HEIGHT pixels high"
+window_wide() { [ "$DEMO_CLIENT_WIDTH" -ge $((343 * scale - 1)) ] && [ "$DEMO_CLIENT_WIDTH" -le $((343 * scale)) ]; }
+strips_high() { [ "$DEMO_STRIPS_HEIGHT" -eq $((130 * scale)) ]; }
+# On a loaded machine the compositor's output may lag the program's first
+# frames by a few seconds, its window edges blended meanwhile: look again
+# (for up to 5 s) before judging, as every other look is polled.
+for ((look = 0; look < 20; look++)); do
+  DEMO_WAIT=10 demo_locate_client || { fail "no strip pixels in the output"; exit 1; }
+  window_wide && strips_high && break
+  sleep 0.25
+done
+window_wide || fail "the window is $DEMO_CLIENT_WIDTH pixels wide"
+strips_high || fail "the strips are $DEMO_STRIPS_HEIGHT pixels high"
 expect "main window" demo_main_window_shown
 
 step "Warning opens its notice; at ${scale}x its card's edges are crisp; OK closes it"

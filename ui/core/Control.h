@@ -213,6 +213,8 @@ class TControl : public TElement {
   void LayOutResized();
   // The layout itself, a few passes while handlers disturb it.
   void RealignNow();
+  // Takes a destroyed control out of the layout under way.
+  void LeaveLayoutRun();
   void DoRealign();
   void NotifyResized();
 
