@@ -8,8 +8,26 @@ namespace ui::paint {
 
 // ---------------------------------------------------------------- recorder
 
-TDrawRecorder::TDrawRecorder(float AScale, const TRectF& AClip) : FScale(AScale) {
+TDrawRecorder::TDrawRecorder(float AScale, const TRectF& AClip, bool AKeepCalls)
+    : FScale(AScale), FKeepCalls(AKeepCalls) {
   FState.Clip = AClip;
+}
+
+TDrawRecorder::TCall* TDrawRecorder::NewCall(TCall::TKind AKind, float AOpacity, const TRectF& ARect,
+                                             float AXRadius, float AYRadius, TCorners ACorners) {
+  if (!FKeepCalls) return nullptr;
+  TCall& call = FCalls.emplace_back();
+  call.Kind = AKind;
+  call.Rect = ARect;
+  call.XRadius = AXRadius;
+  call.YRadius = AYRadius;
+  call.Corners = ACorners;
+  call.Dx = FState.Dx;
+  call.Dy = FState.Dy;
+  call.Scale = FState.Scale;
+  call.Clipped = FState.Clipped;
+  call.Opacity = AOpacity;
+  return &call;
 }
 
 void TDrawRecorder::Save() { FSaved.push_back(FState); }
@@ -49,10 +67,14 @@ TRectF TDrawRecorder::Device(const TRectF& AForm) const {
   return {AForm.Left * FScale, AForm.Top * FScale, AForm.Right * FScale, AForm.Bottom * FScale};
 }
 
-void TDrawRecorder::Drawn(const TRectF& ARect, float AMargin) {
+void TDrawRecorder::Drawn(const TRectF& ARect, float AMargin, TCall* ACall) {
   const TRectF r = ToForm({ARect.Left - AMargin, ARect.Top - AMargin, ARect.Right + AMargin,
                            ARect.Bottom + AMargin})
                        .Intersect(FState.Clip);
+  if (ACall) {
+    ACall->Bounds = r;
+    if (r.IsEmpty()) FCalls.pop_back();  // draws nothing here
+  }
   if (r.IsEmpty()) return;
   FBounds = FAny ? FBounds.Union(r) : r;
   FAny = true;
@@ -74,11 +96,15 @@ void TDrawRecorder::FillRect(const TRectF& ARect, float AXRadius, float AYRadius
                              TCorners ACorners, TAlphaColor AColor, float AOpacity) {
   // What the Direct2D canvas skips draws nothing here either.
   if (ARect.IsEmpty() || AOpacity <= 0 || (AColor >> 24) == 0) return;
-  Drawn(ARect, 0);
+  TCall* call = NewCall(TCall::TKind::FillRect, AOpacity, ARect, AXRadius, AYRadius, ACorners);
+  if (call) call->Color = AColor;
+  const std::size_t calls = FCalls.size();
+  Drawn(ARect, 0, call);
   if (!PlainShape(ARect, AXRadius, AYRadius, ACorners) || FState.Clipped) {
     FPlain = false;
     return;
   }
+  if (call && FCalls.size() == calls) FCalls.back().RectOp = static_cast<int>(FOps.size());
   FOps.push_back({Device(ToForm(ARect)), {}, AColor, AOpacity});
 }
 
@@ -88,11 +114,15 @@ void TDrawRecorder::DrawRect(const TRectF& ARect, float AXRadius, float AYRadius
       (AStroke.Color >> 24) == 0 || ARect.Width() < 0 || ARect.Height() < 0)
     return;
   const float half = AStroke.Thickness / 2;
-  Drawn(ARect, half);
+  TCall* call = NewCall(TCall::TKind::DrawRect, AOpacity, ARect, AXRadius, AYRadius, ACorners);
+  if (call) call->Stroke = AStroke;
+  const std::size_t calls = FCalls.size();
+  Drawn(ARect, half, call);
   if (!PlainShape(ARect, AXRadius, AYRadius, ACorners) || FState.Clipped) {
     FPlain = false;
     return;
   }
+  if (call && FCalls.size() == calls) FCalls.back().RectOp = static_cast<int>(FOps.size());
   // The line runs along the edges, half its width on either side; its
   // mitred corners make the outside square.
   const TRectF outer{ARect.Left - half, ARect.Top - half, ARect.Right + half, ARect.Bottom + half};
@@ -102,26 +132,41 @@ void TDrawRecorder::DrawRect(const TRectF& ARect, float AXRadius, float AYRadius
                   AStroke.Color, AOpacity});
 }
 
-void TDrawRecorder::FillPath(const TPathData&, const TRectF& ADest, TAlphaColor AColor,
+void TDrawRecorder::FillPath(const TPathData& APath, const TRectF& ADest, TAlphaColor AColor,
                              float AOpacity) {
   if (AOpacity <= 0 || (AColor >> 24) == 0) return;
-  Drawn(ADest, 0);
+  TCall* call = NewCall(TCall::TKind::FillPath, AOpacity, ADest);
+  if (call) {
+    call->Path = APath;
+    call->Color = AColor;
+  }
+  Drawn(ADest, 0, call);
   FPlain = false;
 }
 
-void TDrawRecorder::DrawPath(const TPathData&, const TRectF& ADest, const TStrokeBrush& AStroke,
+void TDrawRecorder::DrawPath(const TPathData& APath, const TRectF& ADest, const TStrokeBrush& AStroke,
                              float AOpacity) {
   if (AStroke.Kind == TBrushKind::None || AStroke.Thickness <= 0 || AOpacity <= 0 ||
       (AStroke.Color >> 24) == 0)
     return;
-  Drawn(ADest, AStroke.Thickness / 2);
+  TCall* call = NewCall(TCall::TKind::DrawPath, AOpacity, ADest);
+  if (call) {
+    call->Path = APath;
+    call->Stroke = AStroke;
+  }
+  Drawn(ADest, AStroke.Thickness / 2, call);
   FPlain = false;
 }
 
-void TDrawRecorder::FillText(const TRectF& ARect, std::u16string_view AText, const TTextSettings&,
-                             float AOpacity) {
+void TDrawRecorder::FillText(const TRectF& ARect, std::u16string_view AText,
+                             const TTextSettings& ASettings, float AOpacity) {
   if (AText.empty() || AOpacity <= 0) return;
-  Drawn(ARect, 0);
+  TCall* call = NewCall(TCall::TKind::FillText, AOpacity, ARect);
+  if (call) {
+    call->Text = AText;
+    call->Settings = ASettings;
+  }
+  Drawn(ARect, 0, call);
   FPlain = false;
 }
 

@@ -9,9 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ui/core/Canvas.h"
+#include "ui/core/PathData.h"
 #include "ui/paint/PainterSupport.h"
 
 namespace ui::paint {
@@ -31,8 +33,30 @@ class TDrawRecorder final : public TCanvas {
     float Opacity = 1;
   };
 
+  // One drawing call as it was made, kept when the recorder is asked to:
+  // for a painter that puts a layer down call by call.
+  struct TCall {
+    enum class TKind : std::uint8_t { FillRect, DrawRect, FillPath, DrawPath, FillText };
+    TKind Kind = TKind::FillRect;
+    float Dx = 0, Dy = 0, Scale = 1;  // the local space: form = local x Scale + D
+    bool Clipped = false;             // under a clip narrower than the painted area
+    TRectF Rect;                      // ARect, or a path's ADest
+    float XRadius = 0, YRadius = 0;
+    TCorners Corners = 0;
+    TAlphaColor Color = 0;  // a fill's
+    TStrokeBrush Stroke;
+    TPathData Path;
+    std::u16string Text;
+    TTextSettings Settings;
+    float Opacity = 1;
+    TRectF Bounds;    // what it may draw on, in form units, within the painted area
+    int RectOp = -1;  // its op in Ops() when it is one
+  };
+
   // AScale device pixels per unit; AClip the area painted, in units.
-  TDrawRecorder(float AScale, const TRectF& AClip);
+  // AKeepCalls: Calls() holds every call that draws.
+  TDrawRecorder(float AScale, const TRectF& AClip, bool AKeepCalls = false);
+  const std::vector<TCall>& Calls() const { return FCalls; }
 
   // Only rectangles, unclipped: the ops are the whole drawing.
   bool Plain() const { return FPlain; }
@@ -64,14 +88,20 @@ class TDrawRecorder final : public TCanvas {
     bool Clipped = false;             // narrower than the painted area
   };
   TRectF ToForm(const TRectF& ARect) const;
-  // Notes ARect (local units, grown by AMargin local units) as drawn.
-  void Drawn(const TRectF& ARect, float AMargin);
+  // Notes ARect (local units, grown by AMargin local units) as drawn; with
+  // calls kept, ACall (filled in by the caller) as the call that drew it.
+  void Drawn(const TRectF& ARect, float AMargin, TCall* ACall = nullptr);
+  // A kept call with the state it is made in, or nullptr.
+  TCall* NewCall(TCall::TKind AKind, float AOpacity, const TRectF& ARect, float AXRadius = 0,
+                 float AYRadius = 0, TCorners ACorners = 0);
   TRectF Device(const TRectF& AForm) const;
 
   float FScale;
   TState FState;
   std::vector<TState> FSaved;
   std::vector<TRectOp> FOps;
+  std::vector<TCall> FCalls;
+  bool FKeepCalls;
   TRectF FBounds;  // in form units
   bool FAny = false;
   bool FPlain = true;

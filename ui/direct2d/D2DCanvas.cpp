@@ -135,8 +135,12 @@ void TGeometryCache::Clear() {
 // ---------------------------------------------------------------- canvas
 
 TD2DCanvas::TD2DCanvas(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, float AScale,
-                       const TRectF& AClip)
-    : FTarget(ATarget), FBrush(ABrush), FScale(AScale) {
+                       const TRectF& AClip, int AOriginX, int AOriginY)
+    : FTarget(ATarget),
+      FBrush(ABrush),
+      FScale(AScale),
+      FOriginX(static_cast<float>(AOriginX)),
+      FOriginY(static_cast<float>(AOriginY)) {
   FState.Clip = AClip;
   ApplyTransform();
 }
@@ -159,8 +163,8 @@ void TD2DCanvas::ApplyTransform(float AOffsetX, float AOffsetY) {
   // A scaled space is drawn through the transform: Direct2D rasterises
   // shapes and glyphs at the device resolution that results.
   const float s = FScale * FState.Scale;
-  FTarget->SetTransform({s, 0, 0, s, (FState.Dx + AOffsetX * FState.Scale) * FScale,
-                         (FState.Dy + AOffsetY * FState.Scale) * FScale});
+  FTarget->SetTransform({s, 0, 0, s, (FState.Dx + AOffsetX * FState.Scale) * FScale - FOriginX,
+                         (FState.Dy + AOffsetY * FState.Scale) * FScale - FOriginY});
 }
 
 void TD2DCanvas::Translate(float ADx, float ADy) {
@@ -361,7 +365,8 @@ void TD2DCanvas::FillText(const TRectF& ARect, std::u16string_view AText,
   // the scale.
   TTextSettings scaled = ASettings;
   scaled.Font.Size *= s;
-  FTarget->SetTransform({FScale, 0, 0, FScale, FState.Dx * FScale, FState.Dy * FScale});
+  FTarget->SetTransform(
+      {FScale, 0, 0, FScale, FState.Dx * FScale - FOriginX, FState.Dy * FScale - FOriginY});
   TTextEngine::Instance().Draw(FTarget, FBrush,
                                {ARect.Left * s, ARect.Top * s, ARect.Right * s, ARect.Bottom * s},
                                AText, scaled, AOpacity);

@@ -67,9 +67,11 @@ class TD2DCanvas final : public TCanvas {
  public:
   // ATarget and ABrush stay the caller's, inside its BeginDraw / EndDraw.
   // AScale is the device scale; AClip is the visible area in units (the
-  // caller has clipped the target to it).
+  // caller has clipped the target to it). The form's device pixel
+  // (AOriginX, AOriginY) lands on the target's (0, 0): a whole-pixel shift,
+  // so what is drawn is the same pixels, elsewhere.
   TD2DCanvas(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, float AScale,
-             const TRectF& AClip);
+             const TRectF& AClip, int AOriginX = 0, int AOriginY = 0);
   // Pops the clips still pushed, so the target's clip stack is balanced.
   ~TD2DCanvas() override;
 
@@ -124,6 +126,7 @@ class TD2DCanvas final : public TCanvas {
   ID2D1RenderTarget* FTarget;
   ID2D1SolidColorBrush* FBrush;
   float FScale;
+  float FOriginX, FOriginY;
   TState FState;
   std::vector<TState> FSaved;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/direct2d/CoverBlend.h"
+#include "ui/direct2d/CoverSprites.h"
 #include "ui/direct2d/D2DCanvas.h"
 
 namespace ui::paint {
@@ -26,12 +27,14 @@ namespace ui::paint {
 //
 // Beneath layers that cover the whole window (a dialog's backdrop and its
 // panel) the window stays as it was while they animate. Its picture is
-// kept here, and each frame starts from it: a cover that is rectangles of
-// one colour (the backdrop) is blended over it here (CoverBlend.h), and
-// Direct2D draws only where a cover draws anything else (the card), over
-// the pixels so far. Direct2D's cost grows with the size of what it draws,
-// clipped or not, so a whole-window backdrop drawn by it each frame would
-// cost a whole window each frame.
+// kept here, and each frame starts from it: the covers are blended over it
+// here, call by call, rectangles of one colour (the backdrop) directly
+// (CoverBlend.h) and anything else (the card, its text and icon) from a
+// picture Direct2D drew of that call once (CoverSprites.h). Direct2D's cost
+// grows with the size of what it draws, clipped or not, so a whole-window
+// backdrop, or a card, drawn by it each frame would cost that much each
+// frame; a cover that clips its children is drawn by Direct2D where it
+// draws, over the pixels so far.
 struct TWindowPainter::TImpl {
   HWND Window = nullptr;
   int Width = 0;  // client size in device pixels
@@ -42,6 +45,7 @@ struct TWindowPainter::TImpl {
   ComPtr<ID2D1RenderTarget> Back;
   ComPtr<ID2D1SolidColorBrush> Brush;
   TBaseLayer Base;  // made on Back
+  TCoverSprites Sprites;
   // The back buffer: the whole last frame, premultiplied BGRA, Width a row.
   std::vector<std::uint32_t> Frame;
   // The picture beneath the covers, and what it shows.
@@ -55,6 +59,7 @@ struct TWindowPainter::TImpl {
 
   void Release() {
     Base.Release();
+    Sprites.Release();
     Under.Reset();
     UnderWidth = UnderHeight = 0;
     Brush.Reset();
@@ -85,6 +90,7 @@ struct TWindowPainter::TImpl {
     // Grey antialiasing, as in headless renders (see Painter.cpp).
     Back->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
     Check(Back->CreateSolidColorBrush({0, 0, 0, 1}, &Brush), "CreateSolidColorBrush");
+    Sprites.SetTarget(Bitmap.Get(), Back.Get(), Brush.Get(), std::max(Width, 1), std::max(Height, 1));
     Frame.assign(static_cast<std::size_t>(std::max(Width, 1)) * static_cast<std::size_t>(std::max(Height, 1)), 0);
     Whole = true;
   }
@@ -138,6 +144,7 @@ HRESULT TWindowPainter::TImpl::PaintArea(TForm& AForm, float AScale, const TPixe
 HRESULT TWindowPainter::TImpl::PaintOverCovers(TForm& AForm, float AScale, const TPixelBox& AArea,
                                                const TCoverSplit& ASplit) {
   // 1. The picture beneath, made again when what it shows changed.
+  std::size_t ahead = TCoverSprites::kAheadPixels;
   TBaseKey key = BaseKey(AForm, ASplit.Beneath, AScale, Width, Height);
   if (!BeneathValid || !(key == BeneathKey)) {
     BeneathValid = false;
@@ -149,16 +156,23 @@ HRESULT TWindowPainter::TImpl::PaintOverCovers(TForm& AForm, float AScale, const
     BeneathKey = std::move(key);
     BeneathValid = true;
     ++Stats.BaseBuilds;
+    ahead = 0;
   }
   // 2. The area starts from it.
   for (int y = AArea.Y0; y < AArea.Y1; ++y)
     std::memcpy(Row(Frame, y) + AArea.X0, Row(Beneath, y) + AArea.X0,
                 static_cast<std::size_t>(AArea.X1 - AArea.X0) * 4);
-  // 3. The covers, bottom first, each over the pixels so far: rectangles
-  //    of a colour blended here, anything else drawn by Direct2D where it
-  //    draws (nothing at all while a layer is fully transparent).
+  // 3. The covers, bottom first, each over the pixels so far: blended
+  //    here call by call, or where that cannot be, rectangles of a colour
+  //    blended here and anything else drawn by Direct2D where it draws
+  //    (nothing at all while a layer is fully transparent).
   const TRectF clip{AArea.X0 / AScale, AArea.Y0 / AScale, AArea.X1 / AScale, AArea.Y1 / AScale};
   for (TControl* cover : ASplit.Covers) {
+    const TCoverSprites::TStats before = Sprites.Stats();
+    const HRESULT blended = Sprites.Paint(*cover, AScale, AArea, Frame.data(), Width, Height, ahead);
+    Stats.DrawnPixels += Sprites.Stats().MadePixels - before.MadePixels;
+    if (blended < 0) return blended;
+    if (blended == S_OK) continue;
     TDrawRecorder drawing(AScale, clip);
     cover->PaintTree(drawing, 1);
     const TPixelBox b = drawing.Bounds(Width, Height);

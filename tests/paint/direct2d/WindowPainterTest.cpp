@@ -159,10 +159,11 @@ TEST_F(WindowPaint, ANewSizeOrScaleRepaintsTheWholeForm) {
   EXPECT_TRUE(Shows(190, 10, painttest::kFormFill));
 }
 
-TEST_F(WindowPaint, ACoverIsBlendedOverThePictureBeneathAndDirect2DDrawsOnlyWhatIsOnIt) {
+TEST_F(WindowPaint, ACoverIsBlendedOverThePictureBeneathFromPicturesOfItsCalls) {
   // A window whose content fills it, as the demo's does, with a dialog's
   // layers on it: a translucent outlined backdrop over everything, and a
-  // panel with a card.
+  // panel with a card. A panel that clips its children is drawn by
+  // Direct2D over the pixels so far instead.
   auto* content = Add<TLayout>(Form, 0, 0, 200, 150);
   AddRect(content, 10, 10, 80, 60, kRed);
   AddRect(content, 120, 40, 60, 90, kBlue);
@@ -175,13 +176,20 @@ TEST_F(WindowPaint, ACoverIsBlendedOverThePictureBeneathAndDirect2DDrawsOnlyWhat
   card->SetXRadius(6);
   card->SetYRadius(6);
   AddRect(card, 20, 50, 60, 20, kBlue);
+  auto* label = Add<TLabel>(card, 10, 10, 80, 30);
+  label->SetStyledSettings(TStyledSetting::Family | TStyledSetting::Style);
+  label->SetFontColor(kBlue);
+  label->SetText(u"Sim");
 
-  for (const float scale : {1.0f, 2.0f}) {
-    for (const float layer : {1.0f, 0.5f, 0.0f}) {
-      SCOPED_TRACE(::testing::Message() << "scale " << scale << ", panel opacity " << layer);
+  for (const bool clips : {false, true}) {
+    for (const float scale : {1.0f, 2.0f}) {
+      for (const float layer : {1.0f, 0.5f, 0.0f}) {
+      SCOPED_TRACE(::testing::Message() << "scale " << scale << ", panel opacity " << layer
+                                        << (clips ? ", clipping" : ""));
       Scale = scale;
       const int width = static_cast<int>(200 * scale), height = static_cast<int>(150 * scale);
       if (layer == 1) SizeClient(width, height);
+      panel->SetClipChildren(clips);
       panel->SetOpacity(layer);
       const paint::TBitmap expected = paint::RenderForm(*Form, scale);
       const paint::TWindowPainter::TStats before = Painter->Stats();
@@ -203,17 +211,24 @@ TEST_F(WindowPaint, ACoverIsBlendedOverThePictureBeneathAndDirect2DDrawsOnlyWhat
                           << painttest::ColorNear(shown[static_cast<std::size_t>(y * width + x)],
                                                   expected.Pixel(x, y)).message();
       EXPECT_EQ(wrong, 0);
-      // Over the picture beneath, taken once a scale; Direct2D drew the
-      // card's area alone, and nothing while the panel is transparent.
+      // Over the picture beneath, taken once a scale. Each of the card's
+      // calls is drawn once, at its first frame (the card's fill from its
+      // corners); its fade only blends those pictures. Drawn by Direct2D,
+      // the card's area is drawn each frame, and nothing while the panel
+      // is transparent.
       EXPECT_GT(after.CoverFrames, before.CoverFrames);
       EXPECT_EQ(after.BaseBuilds, layer == 1 ? before.BaseBuilds + 1 : before.BaseBuilds);
       const std::size_t frames = after.CoverFrames - before.CoverFrames;
       const auto cardPixels = static_cast<std::size_t>((100 * scale + 2) * (80 * scale + 2));
-      if (layer > 0) {
-        EXPECT_LE(after.DrawnPixels - before.DrawnPixels, frames * cardPixels);
+      const std::size_t drawn = after.DrawnPixels - before.DrawnPixels;
+      if (clips && layer > 0) {
+        EXPECT_LE(drawn, frames * cardPixels);
+      } else if (!clips && layer == 1) {
+        EXPECT_LT(drawn, cardPixels) << "the fill's corners and the label";
       } else {
-        EXPECT_EQ(after.DrawnPixels, before.DrawnPixels);
+        EXPECT_EQ(drawn, 0u);
       }
     }
   }
+}
 }
