@@ -5,10 +5,9 @@
 // host does, unguarded but for the application's ordering.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
+#include "tests/core/QueueingThread.h"
 #include "ui/core/Application.h"
 
 using namespace ui;
@@ -35,34 +34,19 @@ class TProbePlatform : public IPlatform {
 }  // namespace
 
 TEST(PlatformQueue, NoWakeUpReachesAPlatformOnceItsDestructorHasBegun) {
-  std::atomic<bool> stop{false};
-  std::atomic<long> queued{0}, ran{0};
-  std::thread other([&] {
-    while (!stop) {
-      if (queued - ran > 100000) {
-        std::this_thread::yield();
-        continue;
-      }
-      Application().Queue([&ran] { ++ran; });
-      ++queued;
-    }
-  });
+  test::TQueueingThread other;
   for (int round = 0; round < 20; ++round) {
     auto platform = std::make_unique<TProbePlatform>();
-    const long before = queued;
-    // It is woken meanwhile; the work runs, so that the other thread never
-    // waits for room.
-    while (queued - before < 100) Application().ProcessQueued();
+    other.RunUntilQueued(100);  // it is woken meanwhile
     platform.reset();
     Application().ProcessQueued();
   }
-  stop = true;
-  other.join();
+  other.Stop();
   // What was queued with no platform in place waits for the next loop.
   int late = 0;
   Application().Queue([&late] { ++late; });
   EXPECT_FALSE(Application().Platform());
   Application().ProcessQueued();
   EXPECT_EQ(late, 1);
-  EXPECT_EQ(ran.load(), queued.load());
+  EXPECT_EQ(other.Ran(), other.Queued());
 }

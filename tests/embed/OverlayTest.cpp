@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialogs/Tovik.Fmx.Dialogs.h"
+#include "tests/core/QueueingThread.h"
 #include "ui/access/AccessibleSnapshot.h"
 #include "ui/core/Animation.h"
 #include "ui/core/Application.h"
@@ -258,18 +259,9 @@ TEST_F(Overlay, WorkQueuedFromAnotherThreadWakesTheProgram) {
 // no overlay runs at the next one's frame.
 TEST_F(Overlay, WorkQueuedWhileTheOverlayGoesNeverWakesItAfterwards) {
   O.reset();
-  std::atomic<bool> stop{false}, gone{false};
-  std::atomic<long> queued{0}, ran{0}, late{0};
-  std::thread other([&] {
-    while (!stop) {
-      if (queued - ran > 100000) {
-        std::this_thread::yield();
-        continue;
-      }
-      Application().Queue([&ran] { ++ran; });
-      ++queued;
-    }
-  });
+  std::atomic<bool> gone{false};
+  std::atomic<long> late{0};
+  test::TQueueingThread other;
   for (int round = 0; round < 10; ++round) {
     std::atomic<long> woken{0};
     gone = false;
@@ -281,15 +273,13 @@ TEST_F(Overlay, WorkQueuedWhileTheOverlayGoesNeverWakesItAfterwards) {
     while (woken < 100) Application().ProcessQueued();
     overlay.reset();
     gone = true;
-    const long before = queued;
-    while (queued - before < 100) Application().ProcessQueued();  // nothing to wake now
+    other.RunUntilQueued(100);  // nothing to wake now
   }
-  stop = true;
-  other.join();
+  other.Stop();
   EXPECT_EQ(late.load(), 0);
   O = std::make_unique<TOverlay>(&Clock, Layout());
   O->Frame();
-  EXPECT_EQ(ran.load(), queued.load());
+  EXPECT_EQ(other.Ran(), other.Queued());
 }
 
 TEST_F(Overlay, AFollowUpFromTheCallableOpensOverTheFadingDialog) {

@@ -6,13 +6,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "tests/core/QueueingThread.h"
 #include "tests/sdl/SdlTestSupport.h"
 #include "ui/core/Animation.h"
 #include "ui/core/PlatformServices.h"
@@ -139,36 +138,20 @@ TEST_F(SdlLoop, AHeldKeysRepeatsArriveMarkedAsRepeats) {
 // was queued meanwhile runs in the next platform's loop.
 TEST(SdlPlatformLife, WorkQueuedWhileThePlatformGoesWaitsForTheNextOne) {
   test::EndPlatform();
-  std::atomic<bool> stop{false};
-  std::atomic<long> queued{0}, ran{0};
-  std::thread other([&] {
-    while (!stop) {
-      // Enough in flight to keep waking through a whole destruction.
-      if (queued - ran > 100000) {
-        std::this_thread::yield();
-        continue;
-      }
-      Application().Queue([&ran] { ++ran; });
-      ++queued;
-    }
-  });
+  ::test::TQueueingThread other;
   for (int round = 0; round < 4; ++round) {
     auto platform = std::make_unique<TSdlPlatform>(TSdlVideo::Offscreen);
-    const long before = queued;
-    // It wakes this one; the work runs meanwhile, so that the other thread
-    // never waits for room.
-    while (queued - before < 1000) Application().ProcessQueued();
+    other.RunUntilQueued(1000);  // it wakes this one
     platform.reset();
     Application().ProcessQueued();
   }
-  stop = true;
-  other.join();
+  other.Stop();
   int late = 0;
   Application().Queue([&late] { ++late; });
   test::StartPlatform();
   Application().ProcessQueued();
   EXPECT_EQ(late, 1);
-  EXPECT_EQ(ran.load(), queued.load());
+  EXPECT_EQ(other.Ran(), other.Queued());
 }
 
 TEST_F(SdlLoop, VirtualKeyboardServiceExistsOnlyWithAScreenKeyboard) {

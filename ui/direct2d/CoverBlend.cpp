@@ -171,13 +171,19 @@ void TDrawRecorder::FillText(const TRectF& ARect, std::u16string_view AText,
 }
 
 TPixelBox TDrawRecorder::Bounds(int AWidth, int AHeight) const {
-  if (!FAny) return {};
-  // A pixel of margin: antialiased edges reach into the pixels they touch.
-  const TRectF d = Device(FBounds);
-  return {std::clamp(static_cast<int>(std::floor(d.Left)) - 1, 0, AWidth),
-          std::clamp(static_cast<int>(std::floor(d.Top)) - 1, 0, AHeight),
-          std::clamp(static_cast<int>(std::ceil(d.Right)) + 1, 0, AWidth),
-          std::clamp(static_cast<int>(std::ceil(d.Bottom)) + 1, 0, AHeight)};
+  return FAny ? Within(MarginBox(FBounds, FScale), AWidth, AHeight) : TPixelBox{};
+}
+
+TPixelBox MarginBox(const TRectF& AUnits, float AScale) {
+  return {static_cast<int>(std::floor(AUnits.Left * AScale)) - 1,
+          static_cast<int>(std::floor(AUnits.Top * AScale)) - 1,
+          static_cast<int>(std::ceil(AUnits.Right * AScale)) + 1,
+          static_cast<int>(std::ceil(AUnits.Bottom * AScale)) + 1};
+}
+
+TPixelBox Within(const TPixelBox& ABox, int AWidth, int AHeight) {
+  return {std::clamp(ABox.X0, 0, AWidth), std::clamp(ABox.Y0, 0, AHeight), std::clamp(ABox.X1, 0, AWidth),
+          std::clamp(ABox.Y1, 0, AHeight)};
 }
 
 // ---------------------------------------------------------------- blending

@@ -107,6 +107,12 @@ class TDrawRecorder final : public TCanvas {
   bool FPlain = true;
 };
 
+// The whole device pixels AUnits (a rectangle in units) touches at AScale,
+// with a pixel of margin: antialiased edges reach into the pixels they
+// touch. Within: the same box cut to a window of AWidth x AHeight.
+TPixelBox MarginBox(const TRectF& AUnits, float AScale);
+TPixelBox Within(const TPixelBox& ABox, int AWidth, int AHeight);
+
 // Blends the ops over APixels (premultiplied BGRA, AStride pixels a row)
 // within ABox, each pixel by the share of it the op covers, as an
 // antialiasing rasteriser does: out = colour x alpha + dst x (1 - alpha),

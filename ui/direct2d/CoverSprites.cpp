@@ -78,15 +78,6 @@ std::string SpriteKey(const TDrawRecorder::TCall& ACall, const TPixelBox& ABox, 
   return key;
 }
 
-// The device pixels a call may touch: a pixel of margin for antialiased
-// edges, within the window.
-TPixelBox DeviceBox(const TRectF& ABounds, float AScale, int AWidth, int AHeight) {
-  return {std::clamp(static_cast<int>(std::floor(ABounds.Left * AScale)) - 1, 0, AWidth),
-          std::clamp(static_cast<int>(std::floor(ABounds.Top * AScale)) - 1, 0, AHeight),
-          std::clamp(static_cast<int>(std::ceil(ABounds.Right * AScale)) + 1, 0, AWidth),
-          std::clamp(static_cast<int>(std::ceil(ABounds.Bottom * AScale)) + 1, 0, AHeight)};
-}
-
 void Replay(TCanvas& ACanvas, const TDrawRecorder::TCall& ACall) {
   using enum TDrawRecorder::TCall::TKind;
   switch (ACall.Kind) {
@@ -156,13 +147,12 @@ HRESULT TCoverSprites::Paint(TControl& ACover, float AScale, const TPixelBox& AA
     if (TControl* c = child->AsControl()) c->PaintTree(drawing, 1);
   const float opacity = ACover.Opacity();
 
-  // 2. Each call's picture, drawn now if there is none (ahead, a share a
-  //    frame, while the layer is transparent).
+  // 2. Each call's picture: kept from an earlier frame, or drawn now (ahead,
+  //    a share a frame, while the layer is transparent).
   struct TUse {
     const TCall* Call;
-    TPixelBox Box;
-    std::string Key;
-    std::size_t Hash = 0;
+    const TSprite* Kept = nullptr;
+    std::size_t Made = 0;  // without Kept: its picture in made
   };
   std::vector<TUse> uses;
   std::vector<const TCall*> missing;
@@ -172,49 +162,51 @@ HRESULT TCoverSprites::Paint(TControl& ACover, float AScale, const TPixelBox& AA
   for (const TCall& call : drawing.Calls()) {
     if (call.Clipped) return S_FALSE;
     if (call.RectOp >= 0) {
-      uses.push_back({&call, {}, {}, 0});
+      uses.push_back({&call});
       continue;
     }
-    const TPixelBox box = DeviceBox(call.Bounds, AScale, AWidth, AHeight);
+    const TPixelBox box = Within(MarginBox(call.Bounds, AScale), AWidth, AHeight);
     if (box.IsEmpty()) continue;
     const auto pixels = static_cast<std::size_t>(box.X1 - box.X0) * static_cast<std::size_t>(box.Y1 - box.Y0);
     bytes += pixels * 4;
     if (bytes > kMaxBytes / 2) return S_FALSE;
     std::string key = SpriteKey(call, box, AScale);
     const std::size_t hash = std::hash<std::string>{}(key);
-    if (!Find(key, hash)) {
-      const bool ahead = opacity <= 0;
-      const bool untouched = AAhead == kAheadPixels && missing.empty();
-      if (!ahead || untouched || missingPixels + pixels <= AAhead) {
-        missing.push_back(&call);
-        missingPixels += pixels;
-        TSprite& sprite = made.emplace_back();
-        sprite.Key = key;
-        sprite.Hash = hash;
-        sprite.Box = box;
-      }
+    if (const TSprite* kept = Find(key, hash)) {
+      uses.push_back({&call, kept});
+      continue;
     }
-    uses.push_back({&call, box, std::move(key), hash});
+    const bool untouched = AAhead == kAheadPixels && missing.empty();
+    if (opacity <= 0 && !untouched && missingPixels + pixels > AAhead) continue;  // a later frame's
+    uses.push_back({&call, nullptr, made.size()});
+    missing.push_back(&call);
+    missingPixels += pixels;
+    TSprite& sprite = made.emplace_back();
+    sprite.Key = std::move(key);
+    sprite.Hash = hash;
+    sprite.Box = box;
   }
   if (!missing.empty()) {
     if (const HRESULT result = Make(missing, made, AScale); result < 0) return result;
-    for (TSprite& sprite : made) Keep(std::move(sprite));
     AAhead -= std::min(AAhead, missingPixels);
   }
-  if (opacity <= 0) return S_OK;
 
   // 3. The calls in order over the frame.
-  std::vector<TDrawRecorder::TRectOp> op(1);
-  for (const TUse& use : uses) {
-    if (use.Call->RectOp >= 0) {
-      op[0] = drawing.Ops()[static_cast<std::size_t>(use.Call->RectOp)];
-      op[0].Opacity *= opacity;
-      BlendRects(APixels, AWidth, AArea, op);
-    } else if (const TSprite* sprite = Find(use.Key, use.Hash)) {
-      BlendSprite(APixels, AWidth, *sprite, AArea, use.Call->Opacity * opacity);
-      ++FStats.Blended;
+  if (opacity > 0) {
+    std::vector<TDrawRecorder::TRectOp> op(1);
+    for (const TUse& use : uses) {
+      if (use.Call->RectOp >= 0) {
+        op[0] = drawing.Ops()[static_cast<std::size_t>(use.Call->RectOp)];
+        op[0].Opacity *= opacity;
+        BlendRects(APixels, AWidth, AArea, op);
+      } else {
+        BlendSprite(APixels, AWidth, use.Kept ? *use.Kept : made[use.Made], AArea, use.Call->Opacity * opacity);
+      }
     }
   }
+  // 4. What was drawn now kept, once the pictures found are no longer
+  //    needed (keeping moves them).
+  for (TSprite& sprite : made) Keep(std::move(sprite));
   return S_OK;
 }
 
@@ -246,9 +238,13 @@ std::vector<TDrawRecorder::TCall> CornerCalls(const TDrawRecorder::TCall& ACall,
   ACorner = radius + 3;
   const float side = static_cast<float>(2 * radius + 8) / scale;  // in local units
   if (r.Width() < 2 * side + 4 / scale || r.Height() < 2 * side + 4 / scale) return {};
+  // As the recorder maps a call's rectangle into form units.
+  const auto toForm = [&ACall](const TRectF& ARect) {
+    return TRectF{ARect.Left * ACall.Scale + ACall.Dx, ARect.Top * ACall.Scale + ACall.Dy,
+                  ARect.Right * ACall.Scale + ACall.Dx, ARect.Bottom * ACall.Scale + ACall.Dy};
+  };
   // Not cut by the window: the box is the rectangle's own, a pixel wider.
-  const TRectF form{r.Left * ACall.Scale + ACall.Dx, r.Top * ACall.Scale + ACall.Dy,
-                    r.Right * ACall.Scale + ACall.Dx, r.Bottom * ACall.Scale + ACall.Dy};
+  const TRectF form = toForm(r);
   if (!(form.Left == ACall.Bounds.Left && form.Top == ACall.Bounds.Top &&
         form.Right == ACall.Bounds.Right && form.Bottom == ACall.Bounds.Bottom))
     return {};
@@ -259,12 +255,8 @@ std::vector<TDrawRecorder::TCall> CornerCalls(const TDrawRecorder::TCall& ACall,
   corners[3].Rect = {r.Right - side, r.Bottom - side, r.Right, r.Bottom};
   ABoxes.clear();
   for (TCall& c : corners) {
-    c.Bounds = {c.Rect.Left * c.Scale + c.Dx, c.Rect.Top * c.Scale + c.Dy,
-                c.Rect.Right * c.Scale + c.Dx, c.Rect.Bottom * c.Scale + c.Dy};
-    const TPixelBox b{static_cast<int>(std::floor(c.Bounds.Left * AScale)) - 1,
-                      static_cast<int>(std::floor(c.Bounds.Top * AScale)) - 1,
-                      static_cast<int>(std::ceil(c.Bounds.Right * AScale)) + 1,
-                      static_cast<int>(std::ceil(c.Bounds.Bottom * AScale)) + 1};
+    c.Bounds = toForm(c.Rect);
+    const TPixelBox b = MarginBox(c.Bounds, AScale);
     if (b.X1 - b.X0 < 2 * ACorner + 4 || b.Y1 - b.Y0 < 2 * ACorner + 4) return {};
     ABoxes.push_back(b);
   }
@@ -400,7 +392,7 @@ HRESULT TCoverSprites::Make(const std::vector<const TCall*>& ACalls, std::vector
         std::memcpy(d.Pixels.data() + static_cast<std::ptrdiff_t>(r) * w,
                     data + static_cast<std::size_t>(sy + r) * stride + static_cast<std::size_t>(sx) * 4,
                     static_cast<std::size_t>(w) * 4);
-      FStats.MadePixels += d.Pixels.size();
+      FDrawnPixels += d.Pixels.size();
     }
     first = last;
   }
@@ -412,7 +404,6 @@ HRESULT TCoverSprites::Make(const std::vector<const TCall*>& ACalls, std::vector
       PutTogether(AMade[i], &drawn[j], corner[i]);
       j += 4;
     }
-    ++FStats.Made;
   }
   return S_OK;
 }

@@ -24,12 +24,6 @@ namespace ui::paint {
 
 class TCoverSprites {
  public:
-  struct TStats {
-    std::size_t Made = 0;        ///< call pictures drawn by Direct2D
-    std::size_t MadePixels = 0;  ///< their pixels
-    std::size_t Blended = 0;     ///< pictures blended over frames
-  };
-
   // What a frame may spend on pictures drawn ahead, in pixels Direct2D
   // covers (about 10 ms under Wine's software rasteriser).
   static constexpr std::size_t kAheadPixels = 1u << 16;
@@ -52,7 +46,8 @@ class TCoverSprites {
                  int AWidth, int AHeight);
   // Forgets the pictures and the target (a new size or device).
   void Release();
-  TStats Stats() const { return FStats; }
+  // The pixels of the pictures Direct2D has drawn, for the painter's stats.
+  std::size_t DrawnPixels() const { return FDrawnPixels; }
 
   // A call's picture: its box's pixels as it alone draws them there.
   struct TSprite {
@@ -65,8 +60,8 @@ class TCoverSprites {
 
  private:
   using TCall = TDrawRecorder::TCall;
-  // Draws the pictures of ACalls (boxes in AKeys' order) into sprites kept
-  // here; returns S_OK or Direct2D's failure.
+  // Draws the pictures of ACalls into AMade (the same order, each with its
+  // box set); returns S_OK or Direct2D's failure.
   HRESULT Make(const std::vector<const TCall*>& ACalls, std::vector<TSprite>& AMade, float AScale);
   TSprite* Find(const std::string& AKey, std::size_t AHash);
   void Keep(TSprite&& ASprite);
@@ -78,7 +73,7 @@ class TCoverSprites {
   std::vector<TSprite> FSprites;  // the least recently used go first
   std::size_t FBytes = 0;
   std::uint64_t FClock = 0;
-  TStats FStats;
+  std::size_t FDrawnPixels = 0;
 };
 
 }  // namespace ui::paint

@@ -168,9 +168,9 @@ HRESULT TWindowPainter::TImpl::PaintOverCovers(TForm& AForm, float AScale, const
   //    (nothing at all while a layer is fully transparent).
   const TRectF clip{AArea.X0 / AScale, AArea.Y0 / AScale, AArea.X1 / AScale, AArea.Y1 / AScale};
   for (TControl* cover : ASplit.Covers) {
-    const TCoverSprites::TStats before = Sprites.Stats();
+    const std::size_t before = Sprites.DrawnPixels();
     const HRESULT blended = Sprites.Paint(*cover, AScale, AArea, Frame.data(), Width, Height, ahead);
-    Stats.DrawnPixels += Sprites.Stats().MadePixels - before.MadePixels;
+    Stats.DrawnPixels += Sprites.DrawnPixels() - before;
     if (blended < 0) return blended;
     if (blended == S_OK) continue;
     TDrawRecorder drawing(AScale, clip);
