@@ -55,11 +55,11 @@ void SetUiaCoreForTesting(const TUiaCore* ACore) { GTestCore = ACore; }
 
 // ---------------------------------------------------------------- published state
 
-double TWindowPlace::ScaleNow() const {
+double TWindowPlace::ScaleNow(const TAccessibleNode& ANode) const {
   // Windows 10's; on Windows 7 the scale the snapshot was taken at.
   const auto getDpi = win32::Dpi().GetDpiForWindow;
   const UINT dpi = getDpi && Window ? getDpi(Window) : 0;
-  return dpi ? dpi / static_cast<double>(win32::kDefaultDpi) : Scale;
+  return dpi ? dpi / static_cast<double>(win32::kDefaultDpi) : ANode.WindowScale;
 }
 
 std::uint32_t TPublished::FormOf(std::uint32_t AId) const {
@@ -79,7 +79,7 @@ UiaRect TPublished::ScreenRect(const TAccessibleNode& ANode) const {
   // The window's client area where it is now: it may have moved since.
   POINT origin{0, 0};
   ClientToScreen(place->Window, &origin);
-  const double s = place->ScaleNow();
+  const double s = place->ScaleNow(ANode);
   return {origin.x + ANode.Bounds.Left * s, origin.y + ANode.Bounds.Top * s,
           ANode.Bounds.Width() * s, ANode.Bounds.Height() * s};
 }
@@ -187,7 +187,7 @@ void TUiaBridge::TImpl::Publish() {
       auto it = Controls.find(formNode);
       auto* form = it == Controls.end() ? nullptr : dynamic_cast<TForm*>(it->second.Get());
       if (!form) continue;
-      next->Windows[formNode] = {Platform.WindowOf(*form), form->Host() ? form->Host()->Scale() : 1};
+      next->Windows[formNode] = {Platform.WindowOf(*form)};
     }
   const bool first = Published->Snapshot.Nodes().empty();
   std::shared_ptr<const TPublished> previous = std::exchange(Published, next);

@@ -29,10 +29,10 @@ using access::TAccessibleSnapshot;
 // snapshot in units of the form.
 struct TWindowPlace {
   HWND Window = nullptr;
-  float Scale = 1;  // device pixels per unit when published
   // Device pixels per unit now: the window may have moved to a monitor of
-  // another scale since (a form keeps its size in units).
-  double ScaleNow() const;
+  // another scale since (a form keeps its size in units). Where Windows
+  // keeps no scale per window, ANode's (one of this window's) as published.
+  double ScaleNow(const TAccessibleNode& ANode) const;
 };
 
 // One published state of the tree: the snapshot and its windows.

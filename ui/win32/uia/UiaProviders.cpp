@@ -257,13 +257,13 @@ class TNodeProvider final : public IRawElementProviderSimple,
     const TView v = View();
     if (!v.Node) return kGone;
     const TWindowPlace* place = v.Published->WindowOf(FNode);
-    const double scale = place ? place->ScaleNow() : 0;
+    const TAccessibleNode& n = *v.Node;
+    const double scale = place ? place->ScaleNow(n) : 0;
     if (!place || !place->Window || !(scale > 0)) return S_OK;
     // Screen pixels to the snapshot's screen units: from the window's
     // client area as it is now, then by the window's scale.
     POINT origin{0, 0};
     ClientToScreen(place->Window, &origin);
-    const TAccessibleNode& n = *v.Node;
     const TPointF p{static_cast<float>((AX - origin.x) / scale) + n.WindowOrigin.X,
                     static_cast<float>((AY - origin.y) / scale) + n.WindowOrigin.Y};
     const TAccessibleNode* hit = v.Published->Snapshot.NodeAt(FNode, p);
