@@ -248,7 +248,7 @@ HRESULT WINAPI RecordStructure(IRawElementProviderSimple* AProvider, StructureCh
 BOOL WINAPI Listening() { return TRUE; }
 
 const TUiaCore kRecorder{&RecordReturn,   &HostProvider, &RecordEvent, &RecordProperty,
-                         &RecordStructure, &Listening,    nullptr};
+                         &RecordStructure, &Listening};
 
 // ---------------------------------------------------------------- fixture
 

@@ -184,8 +184,6 @@ struct TUiaCore {
   HRESULT(WINAPI* RaiseStructureChangedEvent)(IRawElementProviderSimple*, StructureChangeType,
                                               int*, int);
   BOOL(WINAPI* ClientsAreListening)();
-  // Windows 8 and later; may be null.
-  HRESULT(WINAPI* DisconnectProvider)(IRawElementProviderSimple*);
 };
 
 // The library's functions, loaded on first use; null when the system has

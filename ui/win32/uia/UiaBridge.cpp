@@ -45,7 +45,6 @@ const TUiaCore* LoadUiaCore() {
                 table.RaiseAutomationPropertyChangedEvent) &&
         Resolve(module, "UiaRaiseStructureChangedEvent", table.RaiseStructureChangedEvent) &&
         Resolve(module, "UiaClientsAreListening", table.ClientsAreListening);
-    Resolve(module, "UiaDisconnectProvider", table.DisconnectProvider);
     return complete ? &table : nullptr;
   }();
   return core;
@@ -99,9 +98,11 @@ TUiaBridge::TUiaBridge(win32::TWin32Platform& APlatform)
 }
 
 TUiaBridge::~TUiaBridge() {
-  FImpl->Stop();
+  // The windows' requests go back to Windows first, so that none can start
+  // the bridge again while it stops.
   if (FImpl->Platform.AccessibleObjects() == FImpl.get())
     FImpl->Platform.SetAccessibleObjects(nullptr);
+  FImpl->Stop();
 }
 
 bool TUiaBridge::Serving() const { return FImpl->Core != nullptr; }
@@ -111,8 +112,6 @@ ComPtr<IRawElementProviderSimple> RootProviderOf(TUiaBridge& ABridge, const TFor
 }
 
 // ---------------------------------------------------------------- UI thread
-
-TUiaBridge::TImpl::~TImpl() { Stop(); }
 
 bool TUiaBridge::TImpl::ObjectRequested(TForm& AForm, HWND__* AWindow, std::uintptr_t AWParam,
                                         std::intptr_t ALParam, std::intptr_t& AResult) {
@@ -136,17 +135,13 @@ void TUiaBridge::TImpl::WindowDestroying(HWND__* AWindow) {
 
 bool TUiaBridge::TImpl::Start() {
   if (Core) return true;
-  if (Unavailable) return false;
+  // A system without UI Automation is asked once: LoadUiaCore remembers.
   Core = LoadUiaCore();
-  if (!Core) {
-    Unavailable = true;
-    return false;
-  }
+  if (!Core) return false;
   Shared = std::make_shared<TShared>();
   Shared->Core = Core;
   Shared->Bridge = weak_from_this();
   Published = std::make_shared<const TPublished>();
-  Listening = true;
   SetAccessibilityListener(this);
   // The first description raises nothing: no client knew the tree before.
   Publish();
@@ -154,15 +149,16 @@ bool TUiaBridge::TImpl::Start() {
 }
 
 void TUiaBridge::TImpl::Stop() {
-  if (!Core) return;
-  if (Listening && AccessibilityListener() == this) SetAccessibilityListener(nullptr);
-  Listening = false;
+  // Cleared first: work queued for the bridge finds it stopping and is
+  // dropped.
+  const TUiaCore* core = std::exchange(Core, nullptr);
+  if (!core) return;
+  if (AccessibilityListener() == this) SetAccessibilityListener(nullptr);
   // Providers still held answer that their element is gone.
   Shared->SetCurrent(nullptr);
-  for (HWND window : std::exchange(Served, {})) Core->ReturnRawElementProvider(window, 0, 0, nullptr);
+  for (HWND window : std::exchange(Served, {})) core->ReturnRawElementProvider(window, 0, 0, nullptr);
   Published.reset();
   Controls.clear();
-  Core = nullptr;
 }
 
 void TUiaBridge::TImpl::AccessibleChanged(TControl&, TAccessibleChange) {
@@ -174,7 +170,7 @@ void TUiaBridge::TImpl::AccessibleChanged(TControl&, TAccessibleChange) {
   Application().Queue([self] {
     if (auto impl = self.lock()) {
       impl->PublishQueued = false;
-      if (impl->Listening) impl->Publish();
+      if (impl->Core) impl->Publish();
     }
   });
 }
@@ -211,7 +207,7 @@ void TUiaBridge::TImpl::Act(const std::shared_ptr<TShared>& AShared, std::uint32
   std::weak_ptr<TImpl> bridge = AShared->Bridge;
   Application().Queue([bridge, ANode, AWork] {
     auto self = bridge.lock();
-    if (!self || !self->Listening) return;  // gone, or stopping: the work is dropped
+    if (!self || !self->Core) return;  // gone, or stopped: the work is dropped
     auto it = self->Controls.find(ANode);
     if (TControl* control = it == self->Controls.end() ? nullptr : it->second.Get())
       AWork(*self, ANode, *control);

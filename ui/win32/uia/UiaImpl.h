@@ -84,8 +84,9 @@ SAFEARRAY* RuntimeId(std::uint32_t ANode);
 struct TUiaBridge::TImpl final : IAccessibilityListener,
                                  win32::IWin32AccessibleObjects,
                                  std::enable_shared_from_this<TUiaBridge::TImpl> {
+  // Stopped by TUiaBridge's destructor, which holds the only reference
+  // that outlives the user-interface thread's work.
   explicit TImpl(win32::TWin32Platform& APlatform) : Platform(APlatform) {}
-  ~TImpl() override;
 
   // IWin32AccessibleObjects
   bool ObjectRequested(TForm& AForm, HWND__* AWindow, std::uintptr_t AWParam,
@@ -110,13 +111,11 @@ struct TUiaBridge::TImpl final : IAccessibilityListener,
                   void (*AWork)(TImpl&, std::uint32_t, TControl&));
 
   win32::TWin32Platform& Platform;
-  const TUiaCore* Core = nullptr;
-  bool Unavailable = false;  // the system has no UI Automation
+  const TUiaCore* Core = nullptr;  // set while started
   std::shared_ptr<TShared> Shared;
   std::shared_ptr<const TPublished> Published;  // the user-interface thread's reference
   std::unordered_map<std::uint32_t, TWeakRef<TControl>> Controls;
   std::vector<HWND> Served;  // windows whose provider UI Automation holds
-  bool Listening = false;
   bool PublishQueued = false;
 };
 
