@@ -8,7 +8,6 @@
 
 #include "ui/core/Application.h"
 #include "ui/core/Form.h"
-#include "ui/core/Utf.h"
 #include "ui/win32/Win32Dpi.h"
 #include "ui/win32/uia/UiaImpl.h"
 
@@ -216,31 +215,6 @@ void TUiaBridge::TImpl::Act(const std::shared_ptr<TShared>& AShared, std::uint32
 
 // ---------------------------------------------------------------- events
 
-namespace {
-
-bool IsDialogLike(const TAccessibleNode& ANode) {
-  return ANode.Role == TAccessibleRole::Dialog || ANode.Role == TAccessibleRole::Alert;
-}
-
-VARIANT Text(const std::string& AUtf8) {
-  VARIANT v;
-  VariantInit(&v);
-  const std::u16string text = Utf8ToUtf16(AUtf8);
-  v.vt = VT_BSTR;
-  v.bstrVal = SysAllocString(reinterpret_cast<const OLECHAR*>(text.c_str()));
-  return v;
-}
-
-VARIANT Bool(bool AValue) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BOOL;
-  v.boolVal = AValue ? VARIANT_TRUE : VARIANT_FALSE;
-  return v;
-}
-
-}  // namespace
-
 void TUiaBridge::TImpl::Raise(const std::vector<TAccessibleEvent>& AEvents, const TPublished& AOld,
                               const TPublished& ANew) {
   if (!Core->ClientsAreListening()) return;
@@ -266,11 +240,13 @@ void TUiaBridge::TImpl::Raise(const std::vector<TAccessibleEvent>& AEvents, cons
       case TKind::ChildAdded: structure(e.Child, StructureChangeType_ChildAdded, e.Child); break;
       case TKind::ChildRemoved: structure(e.Source, StructureChangeType_ChildRemoved, e.Child); break;
       case TKind::NameChanged:
-        if (now && before) changed(e.Source, UIA_NamePropertyId, Text(before->Name), Text(now->Name));
+        if (now && before)
+          changed(e.Source, UIA_NamePropertyId, TextVariant(before->Name), TextVariant(now->Name));
         break;
       case TKind::DescriptionChanged:
         if (now && before)
-          changed(e.Source, UIA_HelpTextPropertyId, Text(before->Description), Text(now->Description));
+          changed(e.Source, UIA_HelpTextPropertyId, TextVariant(before->Description),
+                  TextVariant(now->Description));
         break;
       case TKind::StateChanged: {
         const TAccessibleNode* node = now ? now : before;
@@ -288,11 +264,11 @@ void TUiaBridge::TImpl::Raise(const std::vector<TAccessibleEvent>& AEvents, cons
         } else if (!now || !before) {
           // A node that came or went: its structure event said so.
         } else if (e.State == TAccessibleState::Showing) {
-          changed(e.Source, UIA_IsOffscreenPropertyId, Bool(e.On), Bool(!e.On));
+          changed(e.Source, UIA_IsOffscreenPropertyId, BoolVariant(e.On), BoolVariant(!e.On));
         } else if (e.State == TAccessibleState::Enabled) {
-          changed(e.Source, UIA_IsEnabledPropertyId, Bool(!e.On), Bool(e.On));
+          changed(e.Source, UIA_IsEnabledPropertyId, BoolVariant(!e.On), BoolVariant(e.On));
         } else if (e.State == TAccessibleState::Focusable) {
-          changed(e.Source, UIA_IsKeyboardFocusablePropertyId, Bool(!e.On), Bool(e.On));
+          changed(e.Source, UIA_IsKeyboardFocusablePropertyId, BoolVariant(!e.On), BoolVariant(e.On));
         }
         break;
       }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -71,6 +72,14 @@ struct TShared {
   mutable std::mutex Lock;
   std::shared_ptr<const TPublished> Published;  // guarded by Lock
 };
+
+// Values as UI Automation's properties carry them.
+VARIANT BoolVariant(bool AValue);
+VARIANT TextVariant(const std::string& AUtf8);
+// A dialog or an alert: a window to UI Automation, inside the form's.
+inline bool IsDialogLike(const TAccessibleNode& ANode) {
+  return ANode.Role == TAccessibleRole::Dialog || ANode.Role == TAccessibleRole::Alert;
+}
 
 // The provider of node ANode (every node serves the simple and fragment
 // interfaces, a form's the fragment root's too, a button's the Invoke

@@ -30,17 +30,6 @@ CONTROLTYPEID ControlType(TAccessibleRole ARole) {
   return UIA_CustomControlTypeId;
 }
 
-void SetBool(VARIANT* AOut, bool AValue) {
-  AOut->vt = VT_BOOL;
-  AOut->boolVal = AValue ? VARIANT_TRUE : VARIANT_FALSE;
-}
-
-void SetText(VARIANT* AOut, const std::string& AUtf8) {
-  const std::u16string text = Utf8ToUtf16(AUtf8);
-  AOut->vt = VT_BSTR;
-  AOut->bstrVal = SysAllocString(reinterpret_cast<const OLECHAR*>(text.c_str()));
-}
-
 // A COM object ends in its own Release, never through an interface
 // pointer's destructor: the interfaces have none of their own.
 #if defined(__GNUC__)
@@ -112,28 +101,30 @@ class TNodeProvider final : public IRawElementProviderSimple,
         AOut->vt = VT_I4;
         AOut->lVal = ControlType(n.Role);
         break;
-      case UIA_NamePropertyId: SetText(AOut, n.Name); break;
+      case UIA_NamePropertyId: *AOut = TextVariant(n.Name); break;
       case UIA_HelpTextPropertyId:
-        if (!n.Description.empty()) SetText(AOut, n.Description);
+        if (!n.Description.empty()) *AOut = TextVariant(n.Description);
         break;
       case UIA_AutomationIdPropertyId:
-        if (!n.Identity.empty()) SetText(AOut, n.Identity);
+        if (!n.Identity.empty()) *AOut = TextVariant(n.Identity);
         break;
-      case UIA_FrameworkIdPropertyId: SetText(AOut, "Lumora"); break;
-      case UIA_IsDialogPropertyId:
-        SetBool(AOut, n.Role == TAccessibleRole::Dialog || n.Role == TAccessibleRole::Alert);
-        break;
+      case UIA_FrameworkIdPropertyId: *AOut = TextVariant("Lumora"); break;
+      case UIA_IsDialogPropertyId: *AOut = BoolVariant(IsDialogLike(n)); break;
       case UIA_IsOffscreenPropertyId:
         // A form's own state has no Showing (it is its window's); its
         // children carry it.
-        SetBool(AOut, FIsRoot ? false : (s & TAccessibleState::Showing) == 0);
+        *AOut = BoolVariant(FIsRoot ? false : (s & TAccessibleState::Showing) == 0);
         break;
-      case UIA_IsEnabledPropertyId: SetBool(AOut, (s & TAccessibleState::Enabled) != 0); break;
+      case UIA_IsEnabledPropertyId:
+        *AOut = BoolVariant((s & TAccessibleState::Enabled) != 0);
+        break;
       case UIA_IsKeyboardFocusablePropertyId:
-        SetBool(AOut, FIsRoot || (s & TAccessibleState::Focusable) != 0);
+        *AOut = BoolVariant(FIsRoot || (s & TAccessibleState::Focusable) != 0);
         break;
-      case UIA_HasKeyboardFocusPropertyId: SetBool(AOut, HasKeyboardFocus(*v.Published, n)); break;
-      case UIA_IsInvokePatternAvailablePropertyId: SetBool(AOut, n.Actions > 0); break;
+      case UIA_HasKeyboardFocusPropertyId:
+        *AOut = BoolVariant(HasKeyboardFocus(*v.Published, n));
+        break;
+      case UIA_IsInvokePatternAvailablePropertyId: *AOut = BoolVariant(n.Actions > 0); break;
       case UIA_BoundingRectanglePropertyId: {
         const UiaRect r = v.Published->ScreenRect(n);
         SAFEARRAY* a = SafeArrayCreateVector(VT_R8, 0, 4);
@@ -343,6 +334,23 @@ class TNodeProvider final : public IRawElementProviderSimple,
 #endif
 
 }  // namespace
+
+VARIANT BoolVariant(bool AValue) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BOOL;
+  v.boolVal = AValue ? VARIANT_TRUE : VARIANT_FALSE;
+  return v;
+}
+
+VARIANT TextVariant(const std::string& AUtf8) {
+  VARIANT v;
+  VariantInit(&v);
+  const std::u16string text = Utf8ToUtf16(AUtf8);
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocString(reinterpret_cast<const OLECHAR*>(text.c_str()));
+  return v;
+}
 
 SAFEARRAY* RuntimeId(std::uint32_t ANode) {
   SAFEARRAY* a = SafeArrayCreateVector(VT_I4, 0, 2);
