@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "ui/win32/Win32Dpi.h"
 #include "ui/win32/uia/UiaApi.h"
 
 namespace {
@@ -38,7 +39,7 @@ struct TUiaClient {
   }
   template <class F>
   static bool Get(HMODULE AModule, const char* AName, F& AFunction) {
-    AFunction = reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(AModule, AName)));
+    AFunction = ui::win32::ModuleFunction<F>(AModule, AName);
     return AFunction != nullptr;
   }
 };

@@ -21,8 +21,7 @@ const TUiaCore* GTestCore = nullptr;
 
 template <class F>
 bool Resolve(HMODULE AModule, const char* AName, F& AFunction) {
-  // Through a plain function type: FARPROC stands for any signature.
-  AFunction = reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(AModule, AName)));
+  AFunction = win32::ModuleFunction<F>(AModule, AName);
   return AFunction != nullptr;
 }
 
