@@ -41,8 +41,15 @@ class TNodeProvider final : public IRawElementProviderSimple,
                             public IRawElementProviderFragmentRoot,
                             public IInvokeProvider {
  public:
-  TNodeProvider(std::shared_ptr<TShared> AShared, std::uint32_t ANode, bool AIsRoot)
-      : FShared(std::move(AShared)), FNode(ANode), FIsRoot(AIsRoot) {}
+  // A fresh provider of ANode, its one reference the caller's; a form's
+  // (as APublished has it) is its window's fragment root.
+  static TNodeProvider* Make(const std::shared_ptr<TShared>& AShared, std::uint32_t ANode,
+                             const TPublished* APublished) {
+    const bool root = APublished && APublished->FormOf(ANode) == ANode;
+    auto* p = new TNodeProvider(AShared, ANode, root);
+    p->AddRef();
+    return p;
+  }
   TNodeProvider(const TNodeProvider&) = delete;
   TNodeProvider& operator=(const TNodeProvider&) = delete;
 
@@ -234,9 +241,7 @@ class TNodeProvider final : public IRawElementProviderSimple,
       AddRef();
       return S_OK;
     }
-    auto* root = new TNodeProvider(FShared, form, true);
-    *AOut = static_cast<IRawElementProviderFragmentRoot*>(root);
-    root->AddRef();
+    *AOut = static_cast<IRawElementProviderFragmentRoot*>(Make(FShared, form, v.Published.get()));
     return S_OK;
   }
 
@@ -292,6 +297,8 @@ class TNodeProvider final : public IRawElementProviderSimple,
   }
 
  private:
+  TNodeProvider(std::shared_ptr<TShared> AShared, std::uint32_t ANode, bool AIsRoot)
+      : FShared(std::move(AShared)), FNode(ANode), FIsRoot(AIsRoot) {}
   ~TNodeProvider() = default;
 
   struct TView {
@@ -317,11 +324,7 @@ class TNodeProvider final : public IRawElementProviderSimple,
     return focus ? focus == ANode.Id : ANode.Id == form;
   }
   IRawElementProviderFragment* Fragment(std::uint32_t ANode) const {
-    const TView v = View();
-    const bool root = v.Published && v.Published->FormOf(ANode) == ANode;
-    auto* p = new TNodeProvider(FShared, ANode, root);
-    p->AddRef();
-    return static_cast<IRawElementProviderFragment*>(p);
+    return Make(FShared, ANode, FShared->Current().get());
   }
 
   std::shared_ptr<TShared> FShared;
@@ -362,10 +365,8 @@ SAFEARRAY* RuntimeId(std::uint32_t ANode) {
 
 ComPtr<IRawElementProviderSimple> MakeProvider(const std::shared_ptr<TShared>& AShared,
                                                std::uint32_t ANode) {
-  const std::shared_ptr<const TPublished> published = AShared->Current();
-  const bool root = published && published->FormOf(ANode) == ANode;
-  ComPtr<IRawElementProviderSimple> p(
-      static_cast<IRawElementProviderSimple*>(new TNodeProvider(AShared, ANode, root)));
+  ComPtr<IRawElementProviderSimple> p;
+  p.Attach(TNodeProvider::Make(AShared, ANode, AShared->Current().get()));
   return p;
 }
 
