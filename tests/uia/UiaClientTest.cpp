@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "ui/core/Utf.h"
+#include "ui/win32/Win32Dpi.h"
 #include "ui/win32/uia/UiaApi.h"
 
 namespace {
@@ -38,7 +40,7 @@ struct TUiaClient {
   }
   template <class F>
   static bool Get(HMODULE AModule, const char* AName, F& AFunction) {
-    AFunction = reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(AModule, AName)));
+    AFunction = ui::win32::ModuleFunction<F>(AModule, AName);
     return AFunction != nullptr;
   }
 };
@@ -54,12 +56,9 @@ struct TElement {
   std::vector<TElement> Children;
 };
 
+// A BSTR or a path as UTF-8 (a null BSTR is empty).
 std::string Narrow(const wchar_t* AText) {
-  if (!AText || !*AText) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, AText, -1, nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
-  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, AText, -1, s.data(), n, nullptr, nullptr);
-  return s;
+  return AText ? ui::Utf16ToUtf8(reinterpret_cast<const char16_t*>(AText)) : std::string();
 }
 
 class TWalker {

@@ -23,6 +23,7 @@
 #include "ui/core/Application.h"
 #include "ui/core/StdCtrls.h"
 #include "ui/core/Utf.h"
+#include "tests/win32/Win32TestSupport.h"
 #include "ui/win32/Win32Platform.h"
 #include "ui/win32/uia/UiaImpl.h"
 
@@ -248,37 +249,24 @@ HRESULT WINAPI RecordStructure(IRawElementProviderSimple* AProvider, StructureCh
 BOOL WINAPI Listening() { return TRUE; }
 
 const TUiaCore kRecorder{&RecordReturn,   &HostProvider, &RecordEvent, &RecordProperty,
-                         &RecordStructure, &Listening,    nullptr};
+                         &RecordStructure, &Listening};
 
 // ---------------------------------------------------------------- fixture
 
-// One platform per process: the window class and the painter start once.
-class TUiaEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    SetUiaCoreForTesting(&kRecorder);
-    Platform = std::make_unique<win32::TWin32Platform>();
-  }
-  void TearDown() override {
-    Platform.reset();
-    SetUiaCoreForTesting(nullptr);
-  }
-  static inline std::unique_ptr<win32::TWin32Platform> Platform;
-};
-[[maybe_unused]] const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TUiaEnvironment);
-
+// The platform is the suite's, one per process (Win32TestSupport); the
+// recorder stands in for the library while each test runs.
 class UiaProviders : public ::testing::Test {
  protected:
   void SetUp() override {
+    SetUiaCoreForTesting(&kRecorder);
     Log().clear();
     Returned().clear();
-    Bridge = std::make_unique<TUiaBridge>(*TUiaEnvironment::Platform);
+    Bridge = std::make_unique<TUiaBridge>(win32::test::Platform());
     Application().Initialize();
     Application().CreateForm(Form1);
     Form1->Show();
     Settle();
-    Window = TUiaEnvironment::Platform->WindowOf(*Form1);
+    Window = win32::test::Platform().WindowOf(*Form1);
     ASSERT_NE(Window, nullptr);
     Root = Fragment(RootProviderOf(*Bridge, *Form1).Get());
     ASSERT_NE(Root, nullptr);
@@ -291,6 +279,7 @@ class UiaProviders : public ::testing::Test {
     Application().DestroyForms();
     ShutdownDialogs();
     Settle();
+    SetUiaCoreForTesting(nullptr);
   }
 
   // Work queued for the user-interface thread (presses, snapshots) runs.

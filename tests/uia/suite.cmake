@@ -4,7 +4,9 @@
 # seconds.
 if(TARGET ui_uia AND TARGET demo_view AND TARGET DemoLumora)
   file(GLOB uia_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-  add_executable(uia_tests ${uia_test_sources})
+  # The suite's platform comes from the Win32 host's test support.
+  add_executable(uia_tests ${uia_test_sources}
+                           ${CMAKE_CURRENT_LIST_DIR}/../win32/Win32TestSupport.cpp)
   # The program the client starts, from the test's own folder.
   file(RELATIVE_PATH uia_demo_program ${CMAKE_CURRENT_BINARY_DIR}
        ${PROJECT_BINARY_DIR}/demo/DemoLumora.exe)

@@ -1,7 +1,8 @@
 // The display scale of the screen and of windows, for the Win32 host and
 // the UI Automation provider beside it. The functions Windows 10 brought
 // are looked up at run time, so that the program still starts on Windows 7,
-// where every window has the screen's scale.
+// where every window has the screen's scale; ModuleFunction serves every
+// such look-up.
 #pragma once
 
 #include <windows.h>
@@ -10,14 +11,20 @@ namespace ui::win32 {
 
 constexpr UINT kDefaultDpi = 96;
 
+// AModule's function AName as the function pointer type F, or null where
+// the module has none of that name.
+template <class F>
+F ModuleFunction(HMODULE AModule, const char* AName) {
+  // Through a plain function type: FARPROC is a placeholder for any signature.
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(AModule, AName)));
+}
+
 // A function of a system library already loaded, or null where this
 // Windows has none of that name.
 template <class F>
 F SystemFunction(const wchar_t* ALibrary, const char* AName) {
   HMODULE module = GetModuleHandleW(ALibrary);
-  if (!module) return nullptr;
-  // Through a plain function type: FARPROC is a placeholder for any signature.
-  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, AName)));
+  return module ? ModuleFunction<F>(module, AName) : nullptr;
 }
 
 // The functions newer than Windows 7; null where the system lacks them.

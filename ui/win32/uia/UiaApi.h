@@ -3,8 +3,8 @@
 // own headers serve the Visual Studio build; for mingw-w64, whose headers
 // for UI Automation do not compile as C++ and lack the Invoke pattern,
 // they are declared here from Microsoft's published reference (names,
-// values, method order and interface identifiers as documented there).
-// Internal to the provider and its tests.
+// values, method order and interface identifiers as documented there),
+// only as far as the provider and its tests use them. Internal to both.
 #pragma once
 
 #include <windows.h>
@@ -24,14 +24,7 @@ typedef int EVENTID;
 typedef int CONTROLTYPEID;
 DECLARE_HANDLE(HUIANODE);
 
-enum ProviderOptions {
-  ProviderOptions_ClientSideProvider = 0x1,
-  ProviderOptions_ServerSideProvider = 0x2,
-  ProviderOptions_NonClientAreaProvider = 0x4,
-  ProviderOptions_OverrideProvider = 0x8,
-  ProviderOptions_ProviderOwnsSetFocus = 0x10,
-  ProviderOptions_UseComThreading = 0x20,
-};
+enum ProviderOptions { ProviderOptions_ServerSideProvider = 0x2 };
 
 enum NavigateDirection {
   NavigateDirection_Parent = 0,
@@ -44,22 +37,11 @@ enum NavigateDirection {
 enum StructureChangeType {
   StructureChangeType_ChildAdded = 0,
   StructureChangeType_ChildRemoved = 1,
-  StructureChangeType_ChildrenInvalidated = 2,
-  StructureChangeType_ChildrenBulkAdded = 3,
-  StructureChangeType_ChildrenBulkRemoved = 4,
-  StructureChangeType_ChildrenReordered = 5,
 };
 
-enum TreeScope {
-  TreeScope_Element = 0x1,
-  TreeScope_Children = 0x2,
-  TreeScope_Descendants = 0x4,
-  TreeScope_Subtree = 0x7,
-};
-
-enum AutomationElementMode { AutomationElementMode_None = 0, AutomationElementMode_Full = 1 };
-enum ConditionType { ConditionType_True = 0, ConditionType_False = 1 };
-enum NormalizeState { NormalizeState_None = 0, NormalizeState_View = 1 };
+enum TreeScope { TreeScope_Element = 0x1 };
+enum AutomationElementMode { AutomationElementMode_Full = 1 };
+enum ConditionType { ConditionType_True = 0 };
 
 struct UiaRect {
   double left;
@@ -92,29 +74,20 @@ inline constexpr int UiaAppendRuntimeId = 3;
 
 inline constexpr PATTERNID UIA_InvokePatternId = 10000;
 
-inline constexpr EVENTID UIA_StructureChangedEventId = 20002;
-inline constexpr EVENTID UIA_AutomationPropertyChangedEventId = 20004;
 inline constexpr EVENTID UIA_AutomationFocusChangedEventId = 20005;
 inline constexpr EVENTID UIA_Invoke_InvokedEventId = 20009;
 inline constexpr EVENTID UIA_Window_WindowOpenedEventId = 20016;
 inline constexpr EVENTID UIA_Window_WindowClosedEventId = 20017;
 inline constexpr EVENTID UIA_SystemAlertEventId = 20023;
 
-inline constexpr PROPERTYID UIA_RuntimeIdPropertyId = 30000;
 inline constexpr PROPERTYID UIA_BoundingRectanglePropertyId = 30001;
-inline constexpr PROPERTYID UIA_ProcessIdPropertyId = 30002;
 inline constexpr PROPERTYID UIA_ControlTypePropertyId = 30003;
-inline constexpr PROPERTYID UIA_LocalizedControlTypePropertyId = 30004;
 inline constexpr PROPERTYID UIA_NamePropertyId = 30005;
 inline constexpr PROPERTYID UIA_HasKeyboardFocusPropertyId = 30008;
 inline constexpr PROPERTYID UIA_IsKeyboardFocusablePropertyId = 30009;
 inline constexpr PROPERTYID UIA_IsEnabledPropertyId = 30010;
 inline constexpr PROPERTYID UIA_AutomationIdPropertyId = 30011;
-inline constexpr PROPERTYID UIA_ClassNamePropertyId = 30012;
 inline constexpr PROPERTYID UIA_HelpTextPropertyId = 30013;
-inline constexpr PROPERTYID UIA_IsControlElementPropertyId = 30016;
-inline constexpr PROPERTYID UIA_IsContentElementPropertyId = 30017;
-inline constexpr PROPERTYID UIA_NativeWindowHandlePropertyId = 30020;
 inline constexpr PROPERTYID UIA_IsOffscreenPropertyId = 30022;
 inline constexpr PROPERTYID UIA_FrameworkIdPropertyId = 30024;
 inline constexpr PROPERTYID UIA_IsInvokePatternAvailablePropertyId = 30031;
@@ -184,8 +157,6 @@ struct TUiaCore {
   HRESULT(WINAPI* RaiseStructureChangedEvent)(IRawElementProviderSimple*, StructureChangeType,
                                               int*, int);
   BOOL(WINAPI* ClientsAreListening)();
-  // Windows 8 and later; may be null.
-  HRESULT(WINAPI* DisconnectProvider)(IRawElementProviderSimple*);
 };
 
 // The library's functions, loaded on first use; null when the system has

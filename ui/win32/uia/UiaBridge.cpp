@@ -8,7 +8,6 @@
 
 #include "ui/core/Application.h"
 #include "ui/core/Form.h"
-#include "ui/core/Utf.h"
 #include "ui/win32/Win32Dpi.h"
 #include "ui/win32/uia/UiaImpl.h"
 
@@ -22,8 +21,7 @@ const TUiaCore* GTestCore = nullptr;
 
 template <class F>
 bool Resolve(HMODULE AModule, const char* AName, F& AFunction) {
-  // Through a plain function type: FARPROC stands for any signature.
-  AFunction = reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(AModule, AName)));
+  AFunction = win32::ModuleFunction<F>(AModule, AName);
   return AFunction != nullptr;
 }
 
@@ -45,7 +43,6 @@ const TUiaCore* LoadUiaCore() {
                 table.RaiseAutomationPropertyChangedEvent) &&
         Resolve(module, "UiaRaiseStructureChangedEvent", table.RaiseStructureChangedEvent) &&
         Resolve(module, "UiaClientsAreListening", table.ClientsAreListening);
-    Resolve(module, "UiaDisconnectProvider", table.DisconnectProvider);
     return complete ? &table : nullptr;
   }();
   return core;
@@ -55,11 +52,11 @@ void SetUiaCoreForTesting(const TUiaCore* ACore) { GTestCore = ACore; }
 
 // ---------------------------------------------------------------- published state
 
-double TWindowPlace::ScaleNow() const {
+double TWindowPlace::ScaleNow(const TAccessibleNode& ANode) const {
   // Windows 10's; on Windows 7 the scale the snapshot was taken at.
   const auto getDpi = win32::Dpi().GetDpiForWindow;
   const UINT dpi = getDpi && Window ? getDpi(Window) : 0;
-  return dpi ? dpi / static_cast<double>(win32::kDefaultDpi) : Scale;
+  return dpi ? dpi / static_cast<double>(win32::kDefaultDpi) : ANode.WindowScale;
 }
 
 std::uint32_t TPublished::FormOf(std::uint32_t AId) const {
@@ -79,7 +76,7 @@ UiaRect TPublished::ScreenRect(const TAccessibleNode& ANode) const {
   // The window's client area where it is now: it may have moved since.
   POINT origin{0, 0};
   ClientToScreen(place->Window, &origin);
-  const double s = place->ScaleNow();
+  const double s = place->ScaleNow(ANode);
   return {origin.x + ANode.Bounds.Left * s, origin.y + ANode.Bounds.Top * s,
           ANode.Bounds.Width() * s, ANode.Bounds.Height() * s};
 }
@@ -99,9 +96,11 @@ TUiaBridge::TUiaBridge(win32::TWin32Platform& APlatform)
 }
 
 TUiaBridge::~TUiaBridge() {
-  FImpl->Stop();
+  // The windows' requests go back to Windows first, so that none can start
+  // the bridge again while it stops.
   if (FImpl->Platform.AccessibleObjects() == FImpl.get())
     FImpl->Platform.SetAccessibleObjects(nullptr);
+  FImpl->Stop();
 }
 
 bool TUiaBridge::Serving() const { return FImpl->Core != nullptr; }
@@ -111,8 +110,6 @@ ComPtr<IRawElementProviderSimple> RootProviderOf(TUiaBridge& ABridge, const TFor
 }
 
 // ---------------------------------------------------------------- UI thread
-
-TUiaBridge::TImpl::~TImpl() { Stop(); }
 
 bool TUiaBridge::TImpl::ObjectRequested(TForm& AForm, HWND__* AWindow, std::uintptr_t AWParam,
                                         std::intptr_t ALParam, std::intptr_t& AResult) {
@@ -136,17 +133,13 @@ void TUiaBridge::TImpl::WindowDestroying(HWND__* AWindow) {
 
 bool TUiaBridge::TImpl::Start() {
   if (Core) return true;
-  if (Unavailable) return false;
+  // A system without UI Automation is asked once: LoadUiaCore remembers.
   Core = LoadUiaCore();
-  if (!Core) {
-    Unavailable = true;
-    return false;
-  }
+  if (!Core) return false;
   Shared = std::make_shared<TShared>();
   Shared->Core = Core;
   Shared->Bridge = weak_from_this();
   Published = std::make_shared<const TPublished>();
-  Listening = true;
   SetAccessibilityListener(this);
   // The first description raises nothing: no client knew the tree before.
   Publish();
@@ -154,15 +147,16 @@ bool TUiaBridge::TImpl::Start() {
 }
 
 void TUiaBridge::TImpl::Stop() {
-  if (!Core) return;
-  if (Listening && AccessibilityListener() == this) SetAccessibilityListener(nullptr);
-  Listening = false;
+  // Cleared first: work queued for the bridge finds it stopping and is
+  // dropped.
+  const TUiaCore* core = std::exchange(Core, nullptr);
+  if (!core) return;
+  if (AccessibilityListener() == this) SetAccessibilityListener(nullptr);
   // Providers still held answer that their element is gone.
   Shared->SetCurrent(nullptr);
-  for (HWND window : std::exchange(Served, {})) Core->ReturnRawElementProvider(window, 0, 0, nullptr);
+  for (HWND window : std::exchange(Served, {})) core->ReturnRawElementProvider(window, 0, 0, nullptr);
   Published.reset();
   Controls.clear();
-  Core = nullptr;
 }
 
 void TUiaBridge::TImpl::AccessibleChanged(TControl&, TAccessibleChange) {
@@ -174,7 +168,7 @@ void TUiaBridge::TImpl::AccessibleChanged(TControl&, TAccessibleChange) {
   Application().Queue([self] {
     if (auto impl = self.lock()) {
       impl->PublishQueued = false;
-      if (impl->Listening) impl->Publish();
+      if (impl->Core) impl->Publish();
     }
   });
 }
@@ -187,7 +181,7 @@ void TUiaBridge::TImpl::Publish() {
       auto it = Controls.find(formNode);
       auto* form = it == Controls.end() ? nullptr : dynamic_cast<TForm*>(it->second.Get());
       if (!form) continue;
-      next->Windows[formNode] = {Platform.WindowOf(*form), form->Host() ? form->Host()->Scale() : 1};
+      next->Windows[formNode] = {Platform.WindowOf(*form)};
     }
   const bool first = Published->Snapshot.Nodes().empty();
   std::shared_ptr<const TPublished> previous = std::exchange(Published, next);
@@ -211,7 +205,7 @@ void TUiaBridge::TImpl::Act(const std::shared_ptr<TShared>& AShared, std::uint32
   std::weak_ptr<TImpl> bridge = AShared->Bridge;
   Application().Queue([bridge, ANode, AWork] {
     auto self = bridge.lock();
-    if (!self || !self->Listening) return;  // gone, or stopping: the work is dropped
+    if (!self || !self->Core) return;  // gone, or stopped: the work is dropped
     auto it = self->Controls.find(ANode);
     if (TControl* control = it == self->Controls.end() ? nullptr : it->second.Get())
       AWork(*self, ANode, *control);
@@ -219,31 +213,6 @@ void TUiaBridge::TImpl::Act(const std::shared_ptr<TShared>& AShared, std::uint32
 }
 
 // ---------------------------------------------------------------- events
-
-namespace {
-
-bool IsDialogLike(const TAccessibleNode& ANode) {
-  return ANode.Role == TAccessibleRole::Dialog || ANode.Role == TAccessibleRole::Alert;
-}
-
-VARIANT Text(const std::string& AUtf8) {
-  VARIANT v;
-  VariantInit(&v);
-  const std::u16string text = Utf8ToUtf16(AUtf8);
-  v.vt = VT_BSTR;
-  v.bstrVal = SysAllocString(reinterpret_cast<const OLECHAR*>(text.c_str()));
-  return v;
-}
-
-VARIANT Bool(bool AValue) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BOOL;
-  v.boolVal = AValue ? VARIANT_TRUE : VARIANT_FALSE;
-  return v;
-}
-
-}  // namespace
 
 void TUiaBridge::TImpl::Raise(const std::vector<TAccessibleEvent>& AEvents, const TPublished& AOld,
                               const TPublished& ANew) {
@@ -270,11 +239,13 @@ void TUiaBridge::TImpl::Raise(const std::vector<TAccessibleEvent>& AEvents, cons
       case TKind::ChildAdded: structure(e.Child, StructureChangeType_ChildAdded, e.Child); break;
       case TKind::ChildRemoved: structure(e.Source, StructureChangeType_ChildRemoved, e.Child); break;
       case TKind::NameChanged:
-        if (now && before) changed(e.Source, UIA_NamePropertyId, Text(before->Name), Text(now->Name));
+        if (now && before)
+          changed(e.Source, UIA_NamePropertyId, TextVariant(before->Name), TextVariant(now->Name));
         break;
       case TKind::DescriptionChanged:
         if (now && before)
-          changed(e.Source, UIA_HelpTextPropertyId, Text(before->Description), Text(now->Description));
+          changed(e.Source, UIA_HelpTextPropertyId, TextVariant(before->Description),
+                  TextVariant(now->Description));
         break;
       case TKind::StateChanged: {
         const TAccessibleNode* node = now ? now : before;
@@ -292,11 +263,11 @@ void TUiaBridge::TImpl::Raise(const std::vector<TAccessibleEvent>& AEvents, cons
         } else if (!now || !before) {
           // A node that came or went: its structure event said so.
         } else if (e.State == TAccessibleState::Showing) {
-          changed(e.Source, UIA_IsOffscreenPropertyId, Bool(e.On), Bool(!e.On));
+          changed(e.Source, UIA_IsOffscreenPropertyId, BoolVariant(e.On), BoolVariant(!e.On));
         } else if (e.State == TAccessibleState::Enabled) {
-          changed(e.Source, UIA_IsEnabledPropertyId, Bool(!e.On), Bool(e.On));
+          changed(e.Source, UIA_IsEnabledPropertyId, BoolVariant(!e.On), BoolVariant(e.On));
         } else if (e.State == TAccessibleState::Focusable) {
-          changed(e.Source, UIA_IsKeyboardFocusablePropertyId, Bool(!e.On), Bool(e.On));
+          changed(e.Source, UIA_IsKeyboardFocusablePropertyId, BoolVariant(!e.On), BoolVariant(e.On));
         }
         break;
       }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -29,10 +30,10 @@ using access::TAccessibleSnapshot;
 // snapshot in units of the form.
 struct TWindowPlace {
   HWND Window = nullptr;
-  float Scale = 1;  // device pixels per unit when published
   // Device pixels per unit now: the window may have moved to a monitor of
-  // another scale since (a form keeps its size in units).
-  double ScaleNow() const;
+  // another scale since (a form keeps its size in units). Where Windows
+  // keeps no scale per window, ANode's (one of this window's) as published.
+  double ScaleNow(const TAccessibleNode& ANode) const;
 };
 
 // One published state of the tree: the snapshot and its windows.
@@ -72,6 +73,14 @@ struct TShared {
   std::shared_ptr<const TPublished> Published;  // guarded by Lock
 };
 
+// Values as UI Automation's properties carry them.
+VARIANT BoolVariant(bool AValue);
+VARIANT TextVariant(const std::string& AUtf8);
+// A dialog or an alert: a window to UI Automation, inside the form's.
+inline bool IsDialogLike(const TAccessibleNode& ANode) {
+  return ANode.Role == TAccessibleRole::Dialog || ANode.Role == TAccessibleRole::Alert;
+}
+
 // The provider of node ANode (every node serves the simple and fragment
 // interfaces, a form's the fragment root's too, a button's the Invoke
 // pattern). Made fresh each time: UI Automation tells elements apart by
@@ -84,8 +93,9 @@ SAFEARRAY* RuntimeId(std::uint32_t ANode);
 struct TUiaBridge::TImpl final : IAccessibilityListener,
                                  win32::IWin32AccessibleObjects,
                                  std::enable_shared_from_this<TUiaBridge::TImpl> {
+  // Stopped by TUiaBridge's destructor, which holds the only reference
+  // that outlives the user-interface thread's work.
   explicit TImpl(win32::TWin32Platform& APlatform) : Platform(APlatform) {}
-  ~TImpl() override;
 
   // IWin32AccessibleObjects
   bool ObjectRequested(TForm& AForm, HWND__* AWindow, std::uintptr_t AWParam,
@@ -110,13 +120,11 @@ struct TUiaBridge::TImpl final : IAccessibilityListener,
                   void (*AWork)(TImpl&, std::uint32_t, TControl&));
 
   win32::TWin32Platform& Platform;
-  const TUiaCore* Core = nullptr;
-  bool Unavailable = false;  // the system has no UI Automation
+  const TUiaCore* Core = nullptr;  // set while started
   std::shared_ptr<TShared> Shared;
   std::shared_ptr<const TPublished> Published;  // the user-interface thread's reference
   std::unordered_map<std::uint32_t, TWeakRef<TControl>> Controls;
   std::vector<HWND> Served;  // windows whose provider UI Automation holds
-  bool Listening = false;
   bool PublishQueued = false;
 };
 

@@ -30,17 +30,6 @@ CONTROLTYPEID ControlType(TAccessibleRole ARole) {
   return UIA_CustomControlTypeId;
 }
 
-void SetBool(VARIANT* AOut, bool AValue) {
-  AOut->vt = VT_BOOL;
-  AOut->boolVal = AValue ? VARIANT_TRUE : VARIANT_FALSE;
-}
-
-void SetText(VARIANT* AOut, const std::string& AUtf8) {
-  const std::u16string text = Utf8ToUtf16(AUtf8);
-  AOut->vt = VT_BSTR;
-  AOut->bstrVal = SysAllocString(reinterpret_cast<const OLECHAR*>(text.c_str()));
-}
-
 // A COM object ends in its own Release, never through an interface
 // pointer's destructor: the interfaces have none of their own.
 #if defined(__GNUC__)
@@ -52,8 +41,15 @@ class TNodeProvider final : public IRawElementProviderSimple,
                             public IRawElementProviderFragmentRoot,
                             public IInvokeProvider {
  public:
-  TNodeProvider(std::shared_ptr<TShared> AShared, std::uint32_t ANode, bool AIsRoot)
-      : FShared(std::move(AShared)), FNode(ANode), FIsRoot(AIsRoot) {}
+  // A fresh provider of ANode, its one reference the caller's; a form's
+  // (as APublished has it) is its window's fragment root.
+  static TNodeProvider* Make(const std::shared_ptr<TShared>& AShared, std::uint32_t ANode,
+                             const TPublished* APublished) {
+    const bool root = APublished && APublished->FormOf(ANode) == ANode;
+    auto* p = new TNodeProvider(AShared, ANode, root);
+    p->AddRef();
+    return p;
+  }
   TNodeProvider(const TNodeProvider&) = delete;
   TNodeProvider& operator=(const TNodeProvider&) = delete;
 
@@ -112,28 +108,30 @@ class TNodeProvider final : public IRawElementProviderSimple,
         AOut->vt = VT_I4;
         AOut->lVal = ControlType(n.Role);
         break;
-      case UIA_NamePropertyId: SetText(AOut, n.Name); break;
+      case UIA_NamePropertyId: *AOut = TextVariant(n.Name); break;
       case UIA_HelpTextPropertyId:
-        if (!n.Description.empty()) SetText(AOut, n.Description);
+        if (!n.Description.empty()) *AOut = TextVariant(n.Description);
         break;
       case UIA_AutomationIdPropertyId:
-        if (!n.Identity.empty()) SetText(AOut, n.Identity);
+        if (!n.Identity.empty()) *AOut = TextVariant(n.Identity);
         break;
-      case UIA_FrameworkIdPropertyId: SetText(AOut, "Lumora"); break;
-      case UIA_IsDialogPropertyId:
-        SetBool(AOut, n.Role == TAccessibleRole::Dialog || n.Role == TAccessibleRole::Alert);
-        break;
+      case UIA_FrameworkIdPropertyId: *AOut = TextVariant("Lumora"); break;
+      case UIA_IsDialogPropertyId: *AOut = BoolVariant(IsDialogLike(n)); break;
       case UIA_IsOffscreenPropertyId:
         // A form's own state has no Showing (it is its window's); its
         // children carry it.
-        SetBool(AOut, FIsRoot ? false : (s & TAccessibleState::Showing) == 0);
+        *AOut = BoolVariant(FIsRoot ? false : (s & TAccessibleState::Showing) == 0);
         break;
-      case UIA_IsEnabledPropertyId: SetBool(AOut, (s & TAccessibleState::Enabled) != 0); break;
+      case UIA_IsEnabledPropertyId:
+        *AOut = BoolVariant((s & TAccessibleState::Enabled) != 0);
+        break;
       case UIA_IsKeyboardFocusablePropertyId:
-        SetBool(AOut, FIsRoot || (s & TAccessibleState::Focusable) != 0);
+        *AOut = BoolVariant(FIsRoot || (s & TAccessibleState::Focusable) != 0);
         break;
-      case UIA_HasKeyboardFocusPropertyId: SetBool(AOut, HasKeyboardFocus(*v.Published, n)); break;
-      case UIA_IsInvokePatternAvailablePropertyId: SetBool(AOut, n.Actions > 0); break;
+      case UIA_HasKeyboardFocusPropertyId:
+        *AOut = BoolVariant(HasKeyboardFocus(*v.Published, n));
+        break;
+      case UIA_IsInvokePatternAvailablePropertyId: *AOut = BoolVariant(n.Actions > 0); break;
       case UIA_BoundingRectanglePropertyId: {
         const UiaRect r = v.Published->ScreenRect(n);
         SAFEARRAY* a = SafeArrayCreateVector(VT_R8, 0, 4);
@@ -243,9 +241,7 @@ class TNodeProvider final : public IRawElementProviderSimple,
       AddRef();
       return S_OK;
     }
-    auto* root = new TNodeProvider(FShared, form, true);
-    *AOut = static_cast<IRawElementProviderFragmentRoot*>(root);
-    root->AddRef();
+    *AOut = static_cast<IRawElementProviderFragmentRoot*>(Make(FShared, form, v.Published.get()));
     return S_OK;
   }
 
@@ -257,13 +253,13 @@ class TNodeProvider final : public IRawElementProviderSimple,
     const TView v = View();
     if (!v.Node) return kGone;
     const TWindowPlace* place = v.Published->WindowOf(FNode);
-    const double scale = place ? place->ScaleNow() : 0;
+    const TAccessibleNode& n = *v.Node;
+    const double scale = place ? place->ScaleNow(n) : 0;
     if (!place || !place->Window || !(scale > 0)) return S_OK;
     // Screen pixels to the snapshot's screen units: from the window's
     // client area as it is now, then by the window's scale.
     POINT origin{0, 0};
     ClientToScreen(place->Window, &origin);
-    const TAccessibleNode& n = *v.Node;
     const TPointF p{static_cast<float>((AX - origin.x) / scale) + n.WindowOrigin.X,
                     static_cast<float>((AY - origin.y) / scale) + n.WindowOrigin.Y};
     const TAccessibleNode* hit = v.Published->Snapshot.NodeAt(FNode, p);
@@ -301,6 +297,8 @@ class TNodeProvider final : public IRawElementProviderSimple,
   }
 
  private:
+  TNodeProvider(std::shared_ptr<TShared> AShared, std::uint32_t ANode, bool AIsRoot)
+      : FShared(std::move(AShared)), FNode(ANode), FIsRoot(AIsRoot) {}
   ~TNodeProvider() = default;
 
   struct TView {
@@ -326,11 +324,7 @@ class TNodeProvider final : public IRawElementProviderSimple,
     return focus ? focus == ANode.Id : ANode.Id == form;
   }
   IRawElementProviderFragment* Fragment(std::uint32_t ANode) const {
-    const TView v = View();
-    const bool root = v.Published && v.Published->FormOf(ANode) == ANode;
-    auto* p = new TNodeProvider(FShared, ANode, root);
-    p->AddRef();
-    return static_cast<IRawElementProviderFragment*>(p);
+    return Make(FShared, ANode, FShared->Current().get());
   }
 
   std::shared_ptr<TShared> FShared;
@@ -344,6 +338,23 @@ class TNodeProvider final : public IRawElementProviderSimple,
 
 }  // namespace
 
+VARIANT BoolVariant(bool AValue) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BOOL;
+  v.boolVal = AValue ? VARIANT_TRUE : VARIANT_FALSE;
+  return v;
+}
+
+VARIANT TextVariant(const std::string& AUtf8) {
+  VARIANT v;
+  VariantInit(&v);
+  const std::u16string text = Utf8ToUtf16(AUtf8);
+  v.vt = VT_BSTR;
+  v.bstrVal = SysAllocString(reinterpret_cast<const OLECHAR*>(text.c_str()));
+  return v;
+}
+
 SAFEARRAY* RuntimeId(std::uint32_t ANode) {
   SAFEARRAY* a = SafeArrayCreateVector(VT_I4, 0, 2);
   if (!a) return nullptr;
@@ -354,10 +365,8 @@ SAFEARRAY* RuntimeId(std::uint32_t ANode) {
 
 ComPtr<IRawElementProviderSimple> MakeProvider(const std::shared_ptr<TShared>& AShared,
                                                std::uint32_t ANode) {
-  const std::shared_ptr<const TPublished> published = AShared->Current();
-  const bool root = published && published->FormOf(ANode) == ANode;
-  ComPtr<IRawElementProviderSimple> p(
-      static_cast<IRawElementProviderSimple*>(new TNodeProvider(AShared, ANode, root)));
+  ComPtr<IRawElementProviderSimple> p;
+  p.Attach(TNodeProvider::Make(AShared, ANode, AShared->Current().get()));
   return p;
 }
 
