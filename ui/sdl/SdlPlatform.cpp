@@ -711,8 +711,7 @@ void TSdlPlatform::TImpl::WindowEvent(const SDL_WindowEvent& AEvent) {
 void TSdlPlatform::TImpl::KeyEvent(const SDL_KeyboardEvent& AEvent, bool ADown) {
   TForm* form = KeyTarget(AEvent.windowID);
   const TKey key = KeyFromSdl(AEvent.keysym.sym);
-  TShiftState shift = ShiftFromSdl(AEvent.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
-  if (AEvent.repeat) shift |= TShift::Repeat;
+  const TShiftState shift = ShiftFromSdl(AEvent.keysym.mod, SDL_GetMouseState(nullptr, nullptr), AEvent.repeat != 0);
   if (ADown) Driver->KeyDown(form, key, shift);
   else Driver->KeyUp(form, key, shift);
 }
