@@ -16,8 +16,10 @@
 
 # lumora_atspi_missing [TOOL...]: fails, naming it, at the first of the
 # session's tools, the given ones, at-spi2-core or python3-pyatspi that is
-# not installed.
+# not installed. Inside the session they were found before the re-exec,
+# and asking again would only import pyatspi a second time.
 lumora_atspi_missing() {
+  [ -z "${LUMORA_ATSPI_SESSION:-}" ] || return 0
   local tool
   for tool in dbus-run-session gdbus Xvfb "$@"; do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool"; return 1; }

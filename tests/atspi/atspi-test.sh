@@ -20,9 +20,8 @@ source "$root/scripts/atspi-common.sh"
 missing="$(lumora_atspi_missing xdotool import convert)" || { echo "skipped: $missing is not installed"; exit 77; }
 lumora_atspi_session "$0" "$@"
 source "$root/scripts/demo-driver.sh"
+source "$root/scripts/demo-checks.sh"
 lumora_start_xvfb || { echo "skipped: no Xvfb could be started"; exit 77; }
-failures=0
-fail() { failures=$((failures + 1)); echo "FAILED: $*"; }
 bridge_threads() { cat /proc/"$DEMO_PID"/task/*/comm 2>/dev/null | grep -c '^lumora-atspi$' || true; }
 
 echo "== with a screen reader's registry on the session bus"
@@ -54,20 +53,16 @@ unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR
 demo_start "$demo" || exit 1
 export DBUS_SESSION_BUS_ADDRESS="$saved_bus"
 demo_park_pointer
-demo_wait demo_main_window_shown || fail "main window without a session bus"
+expect "main window without a session bus" demo_main_window_shown
 demo_click_main 0
 demo_park_pointer
-demo_wait demo_dialog_shown FFC107 || fail "the warning dialog without a session bus"
+expect "the warning dialog without a session bus" demo_dialog_shown FFC107
 demo_click_dialog 0 1
 demo_park_pointer
-demo_wait demo_main_window_shown || fail "the warning dialog did not close"
+expect "the warning dialog did not close" demo_main_window_shown
 [ "$(bridge_threads)" -eq 0 ] || fail "a bridge thread runs without a session bus"
 demo_stop
 rc=$?
 [ "$rc" -eq 0 ] || fail "DemoLumora exited with status $rc without a session bus"
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all accessibility checks passed"
+checks_done "accessibility"

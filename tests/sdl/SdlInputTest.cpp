@@ -33,6 +33,7 @@ TEST(SdlInput, ModifiersAndHeldButtonsBecomeTheShiftState) {
   EXPECT_EQ(ShiftFromSdl(KMOD_NONE, SDL_BUTTON_LMASK | SDL_BUTTON_RMASK),
             TShift::Left | TShift::Right);
   EXPECT_EQ(ShiftFromSdl(KMOD_NONE, SDL_BUTTON_MMASK), TShift::Middle);
+  EXPECT_EQ(ShiftFromSdl(KMOD_LCTRL, 0, true), TShift::Ctrl | TShift::Repeat);
 }
 
 TEST(SdlInput, LeftRightAndMiddleButtonsMapTheExtraOnesDoNot) {

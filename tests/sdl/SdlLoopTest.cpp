@@ -117,15 +117,7 @@ TEST_F(SdlLoop, AHeldKeysRepeatsArriveMarkedAsRepeats) {
     repeats.push_back(AShift & TShift::Repeat);
   };
   PushKey(Id, SDLK_RETURN, true);
-  for (int i = 0; i < 2; ++i) {
-    SDL_Event e{};
-    e.key.type = SDL_KEYDOWN;
-    e.key.windowID = Id;
-    e.key.state = SDL_PRESSED;
-    e.key.repeat = 1;
-    e.key.keysym.sym = SDLK_RETURN;
-    test::Push(e);
-  }
+  for (int i = 0; i < 2; ++i) PushKey(Id, SDLK_RETURN, true, true);
   PushKey(Id, SDLK_RETURN, false);
   PushWindowEvent(Id, SDL_WINDOWEVENT_CLOSE);
   Application().Run();

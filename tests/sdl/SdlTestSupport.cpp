@@ -78,11 +78,12 @@ void PushClick(Uint32 AWindow, int AX, int AY) {
   }
 }
 
-void PushKey(Uint32 AWindow, SDL_Keycode AKey, bool ADown) {
+void PushKey(Uint32 AWindow, SDL_Keycode AKey, bool ADown, bool ARepeat) {
   SDL_Event e{};
   e.key.type = ADown ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.windowID = AWindow;
   e.key.state = ADown ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = ARepeat ? 1 : 0;
   e.key.keysym.sym = AKey;
   Push(e);
 }

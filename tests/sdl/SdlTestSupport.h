@@ -42,7 +42,8 @@ void PushWindowEvent(Uint32 AWindow, SDL_WindowEventID AEvent);
 // A click of the primary button at a point in the window's pixels: the
 // pointer moves there, then presses and releases.
 void PushClick(Uint32 AWindow, int AX, int AY);
-void PushKey(Uint32 AWindow, SDL_Keycode AKey, bool ADown);
+// ARepeat: a held key's repeat, as SDL marks it.
+void PushKey(Uint32 AWindow, SDL_Keycode AKey, bool ADown, bool ARepeat = false);
 void PushText(Uint32 AWindow, const char* AUtf8);
 
 }  // namespace ui::sdl::test

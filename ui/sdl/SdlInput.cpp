@@ -38,7 +38,7 @@ TKey KeyFromSdl(std::int32_t ASdlKeycode) {
   }
 }
 
-TShiftState ShiftFromSdl(std::uint16_t AKeyMod, std::uint32_t AButtonMask) {
+TShiftState ShiftFromSdl(std::uint16_t AKeyMod, std::uint32_t AButtonMask, bool ARepeat) {
   TShiftState s = 0;
   if (AKeyMod & KMOD_SHIFT) s |= TShift::Shift;
   if (AKeyMod & KMOD_CTRL) s |= TShift::Ctrl;
@@ -46,6 +46,7 @@ TShiftState ShiftFromSdl(std::uint16_t AKeyMod, std::uint32_t AButtonMask) {
   if (AButtonMask & SDL_BUTTON_LMASK) s |= TShift::Left;
   if (AButtonMask & SDL_BUTTON_RMASK) s |= TShift::Right;
   if (AButtonMask & SDL_BUTTON_MMASK) s |= TShift::Middle;
+  if (ARepeat) s |= TShift::Repeat;
   return s;
 }
 

@@ -20,8 +20,9 @@ namespace ui::sdl {
 // virtual keys do.
 TKey KeyFromSdl(std::int32_t ASdlKeycode);
 
-// Modifier keys (SDL_Keymod) and held buttons (SDL_BUTTON_*MASK bits).
-TShiftState ShiftFromSdl(std::uint16_t AKeyMod, std::uint32_t AButtonMask);
+// Modifier keys (SDL_Keymod) and held buttons (SDL_BUTTON_*MASK bits);
+// ARepeat marks a key event that a held key repeats (SDL's key.repeat).
+TShiftState ShiftFromSdl(std::uint16_t AKeyMod, std::uint32_t AButtonMask, bool ARepeat = false);
 
 // Left, right and middle; the extra buttons have no counterpart.
 std::optional<TMouseButton> ButtonFromSdl(std::uint8_t ASdlButton);

@@ -35,8 +35,6 @@ class TSdlFormHost;
 
 // The loop's steps are the frame driver's; this is SDL's side of them.
 struct TSdlPlatform::TImpl final : IEventSource {
-  explicit TImpl(TSdlPlatform& AOwner) : Owner(AOwner) {}
-
   TSdlFormHost* HostOf(Uint32 AWindowId) const;
   TForm* KeyTarget(Uint32 AWindowId) const;
   void Dispatch(const SDL_Event& AEvent);
@@ -52,7 +50,6 @@ struct TSdlPlatform::TImpl final : IEventSource {
   bool WaitForEvents(double ADeadline) override;
   void DispatchEvents() override;
 
-  TSdlPlatform& Owner;
   IPlatform* Previous = nullptr;
   // Made once SDL runs; its windows are the TSdlFormHosts.
   std::unique_ptr<TFrameDriver> Driver;
@@ -435,7 +432,7 @@ class TSdlFormHost final : public IFormHost, public IFrameWindow {
 
 // ---------------------------------------------------------------- platform
 
-TSdlPlatform::TSdlPlatform(TSdlVideo AVideo) : FImpl(std::make_unique<TImpl>(*this)) {
+TSdlPlatform::TSdlPlatform(TSdlVideo AVideo) : FImpl(std::make_unique<TImpl>()) {
   // The drivers SDL chooses from: offscreen when the program asks for it;
   // what SDL_VIDEODRIVER names when it is set (the environment, or the
   // hint a program set); otherwise only those that show a window, so that
@@ -711,8 +708,7 @@ void TSdlPlatform::TImpl::WindowEvent(const SDL_WindowEvent& AEvent) {
 void TSdlPlatform::TImpl::KeyEvent(const SDL_KeyboardEvent& AEvent, bool ADown) {
   TForm* form = KeyTarget(AEvent.windowID);
   const TKey key = KeyFromSdl(AEvent.keysym.sym);
-  TShiftState shift = ShiftFromSdl(AEvent.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
-  if (AEvent.repeat) shift |= TShift::Repeat;
+  const TShiftState shift = ShiftFromSdl(AEvent.keysym.mod, SDL_GetMouseState(nullptr, nullptr), AEvent.repeat != 0);
   if (ADown) Driver->KeyDown(form, key, shift);
   else Driver->KeyUp(form, key, shift);
 }

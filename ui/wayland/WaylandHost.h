@@ -107,7 +107,7 @@ struct TShmBuffer {
 // The loop's steps are the frame driver's; this is the compositor's side of
 // them.
 struct TWaylandPlatform::TImpl final : IEventSource {
-  explicit TImpl(TWaylandPlatform& AOwner) : Owner(AOwner) {}
+  TImpl() = default;
   ~TImpl() override;
   TImpl(const TImpl&) = delete;
   TImpl& operator=(const TImpl&) = delete;
@@ -130,7 +130,6 @@ struct TWaylandPlatform::TImpl final : IEventSource {
   bool WaitForEvents(double ADeadline) override;
   void DispatchEvents() override;
 
-  TWaylandPlatform& Owner;
   IPlatform* Previous = nullptr;
   std::thread::id LoopThread;
   // Made once the compositor answered; its windows are the TWaylandFormHosts.
@@ -240,6 +239,9 @@ class TWaylandFormHost final : public IFormHost, public IFrameWindow {
 
   TShmBuffer* NewBuffer(int AWidth, int AHeight);
   void Released(TShmBuffer* ABuffer);
+  // Whether AOutput is one this window is on; every output is, before the
+  // window is on any, so that the first frame is right.
+  bool OnOutput(const TOutput& AOutput) const;
 
   // The toplevel: the compositor's decorations, libdecor's, or none.
   void MakeToplevel();

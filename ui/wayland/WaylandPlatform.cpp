@@ -67,7 +67,7 @@ std::string WaylandDisplayName() {
 
 // ---------------------------------------------------------------- platform
 
-TWaylandPlatform::TWaylandPlatform() : FImpl(std::make_unique<TImpl>(*this)) {
+TWaylandPlatform::TWaylandPlatform() : FImpl(std::make_unique<TImpl>()) {
   TImpl& p = *FImpl;
   // 1. Connect and learn the compositor's globals: two round trips (the
   //    globals, then what the bound ones say of themselves: the outputs'

@@ -179,18 +179,19 @@ void TWaylandFormHost::ClientSizeChanged() {
 
 // ---------------------------------------------------------------- scale
 
+bool TWaylandFormHost::OnOutput(const TOutput& AOutput) const {
+  return FEntered.empty() || std::find(FEntered.begin(), FEntered.end(), AOutput.Output) != FEntered.end();
+}
+
 // Device pixels per unit the next frame is painted at: LUMORA_SCALE,
 // else the compositor's fractional scale for this surface, else the
-// largest whole scale of the outputs it is on (of all outputs before it
-// is on any, so that the first frame is right).
+// largest whole scale of the outputs it is on.
 float TWaylandFormHost::WantedScale() const {
   if (const auto scale = ScaleOverride()) return *scale;
   if (FFractionalScale > 0) return FFractionalScale;
   int whole = 0;
   for (const auto& o : FPlatform->Outputs)
-    if (FEntered.empty() ||
-        std::find(FEntered.begin(), FEntered.end(), o->Output) != FEntered.end())
-      whole = std::max(whole, o->Scale);
+    if (OnOutput(*o)) whole = std::max(whole, o->Scale);
   return static_cast<float>(std::max(1, whole));
 }
 
@@ -202,9 +203,7 @@ void TWaylandFormHost::ScaleMayHaveChanged() {
 
 int TWaylandFormHost::RefreshMilliHz() const {
   for (const auto& o : FPlatform->Outputs)
-    if (FEntered.empty() ||
-        std::find(FEntered.begin(), FEntered.end(), o->Output) != FEntered.end())
-      if (o->RefreshMilliHz > 0) return o->RefreshMilliHz;
+    if (OnOutput(*o) && o->RefreshMilliHz > 0) return o->RefreshMilliHz;
   return 0;
 }
 

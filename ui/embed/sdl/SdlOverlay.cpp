@@ -246,8 +246,8 @@ bool TSdlOverlay::Feed(const SDL_Event& AEvent) {
     case SDL_KEYUP: {
       if (!ours(AEvent.key.windowID)) return false;
       const TKey key = KeyFromSdl(AEvent.key.keysym.sym);
-      TShiftState shift = ShiftFromSdl(AEvent.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
-      if (AEvent.key.repeat) shift |= TShift::Repeat;
+      const TShiftState shift =
+          ShiftFromSdl(AEvent.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr), AEvent.key.repeat != 0);
       return AEvent.type == SDL_KEYDOWN ? o.KeyDown(key, shift) : o.KeyUp(key, shift);
     }
     case SDL_TEXTINPUT:
