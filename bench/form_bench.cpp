@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "tests/core/FormShapes.h"
 #include "ui/core/FormLoader.h"
 #include "ui/core/StdCtrls.h"
 #include "ui/headless/Headless.h"
@@ -36,27 +38,16 @@ const TFormBindings& Bindings() {
   return bindings;
 }
 
+constexpr std::string_view kForm = "object Bench: TBenchForm";
+constexpr std::string_view kFill = "Fill.Color = xFF479EE4\n";
+
 // ADepth levels: layouts each filling its parent but a unit at the top,
 // and a filled rectangle at the bottom, level ADepth.
-std::string Nested(int ADepth) {
-  std::string s = "object Bench: TBenchForm\n  ClientWidth = 343\n  ClientHeight = 552\n";
-  for (int i = 1; i < ADepth; ++i)
-    s += "object L" + std::to_string(i) + ": TLayout\n  Align = Client\n  Margins.Top = 1\n";
-  s += "object Leaf: TRectangle\n  Align = Client\n  Fill.Color = xFF479EE4\nend\n";
-  for (int i = 1; i < ADepth; ++i) s += "end\n";
-  return s + "end\n";
-}
+std::string Nested(int ADepth) { return test::NestedLayouts(kForm, ADepth - 1, kFill); }
 
-// ACount two-unit strips stacked at the top of one layout, described in
-// the reverse of their order on screen.
-std::string Siblings(int ACount) {
-  std::string s = "object Bench: TBenchForm\n  ClientWidth = 343\n  ClientHeight = 552\n"
-                  "object Strip: TLayout\n  Align = Client\n";
-  for (int i = 0; i < ACount; ++i)
-    s += "object R" + std::to_string(i) + ": TRectangle\n  Align = Top\n  Size.Height = 2\n"
-         "  Position.Y = " + std::to_string(2 * (ACount - i)) + "\n  Fill.Color = xFF479EE4\nend\n";
-  return s + "end\nend\n";
-}
+// ACount filled two-unit strips stacked at the top of one layout, described
+// in the reverse of their order on screen.
+std::string Siblings(int ACount) { return test::StackedSiblings(kForm, ACount, kFill); }
 
 std::string Describe(bool ANested, int AN) { return ANested ? Nested(AN) : Siblings(AN); }
 

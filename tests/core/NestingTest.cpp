@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/FormShapes.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/FormLoader.h"
 #include "ui/core/Shapes.h"
@@ -22,27 +23,11 @@ class TDeepForm : public TForm {
   void Read(std::string_view AText) { ReadForm(*this, AText, TFormBindings("TDeepForm"), "deep.fmx"); }
 };
 
-// ADepth layouts, each filling its parent less one unit at the top, the
-// innermost holding a rectangle (one level deeper); the object line of
-// level n (1-based) is line 3 * n + 1.
-std::string NestedLayouts(int ADepth) {
-  std::string s = "object Deep: TDeepForm\n  ClientWidth = 343\n  ClientHeight = 552\n";
-  for (int i = 1; i <= ADepth; ++i)
-    s += "object L" + std::to_string(i) + ": TLayout\nAlign = Client\nMargins.Top = 1\n";
-  s += "object Leaf: TRectangle\nAlign = Client\nend\n";
-  for (int i = 0; i <= ADepth; ++i) s += "end\n";
-  return s;
-}
+// ADepth layouts and a rectangle in the innermost, one level deeper.
+std::string NestedLayouts(int ADepth) { return test::NestedLayouts("object Deep: TDeepForm", ADepth); }
 
 // ACount rectangles stacked at the top of one layout.
-std::string Siblings(int ACount) {
-  std::string s = "object Deep: TDeepForm\n  ClientWidth = 343\n  ClientHeight = 552\n"
-                  "object Strip: TLayout\nAlign = Client\n";
-  for (int i = 0; i < ACount; ++i)
-    s += "object R" + std::to_string(i) + ": TRectangle\nAlign = Top\nSize.Height = 2\n"
-         "Position.Y = " + std::to_string(2 * (ACount - i)) + "\nend\n";
-  return s + "end\nend\n";
-}
+std::string Siblings(int ACount) { return test::StackedSiblings("object Deep: TDeepForm", ACount); }
 
 // A canvas that only checks that every Save is restored and every shift
 // undone, and counts what is drawn.

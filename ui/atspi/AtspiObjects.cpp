@@ -654,14 +654,11 @@ GDBusInterfaceInfo** SubtreeIntrospect(GDBusConnection*, const gchar*, const gch
   // object handlers and is answered there, as UnknownObject, instead of
   // being refused by GDBus as an unknown method.
   static const char* const kServed[] = {kAccessible, kApplication, kComponent, kAction, kText};
+  const std::vector<const char*> names =
+      node ? InterfacesOf(*node) : std::vector<const char*>(std::begin(kServed), std::end(kServed));
   GPtrArray* infos = g_ptr_array_new();
-  if (node) {
-    for (const char* name : InterfacesOf(*node))
-      g_ptr_array_add(infos, g_dbus_interface_info_ref(InfoOf(*impl.Interfaces, name)));
-  } else {
-    for (const char* name : kServed)
-      g_ptr_array_add(infos, g_dbus_interface_info_ref(InfoOf(*impl.Interfaces, name)));
-  }
+  for (const char* name : names)
+    g_ptr_array_add(infos, g_dbus_interface_info_ref(InfoOf(*impl.Interfaces, name)));
   g_ptr_array_add(infos, nullptr);
   return reinterpret_cast<GDBusInterfaceInfo**>(g_ptr_array_free(infos, FALSE));
 }

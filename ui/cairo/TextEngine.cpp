@@ -147,8 +147,8 @@ PangoLayout* NewLayout(PangoContext* AContext, std::u16string_view AText,
   PangoFontDescription* font = pango_font_description_new();
   pango_font_description_set_family(font, s.Font.Family.c_str());
   // Units are device-independent pixels, not points.
-  // Within what Pango takes: a size set by code may be anything.
-  const double size = std::isnan(s.Font.Size) ? 1.0f : std::clamp(s.Font.Size, 1.0f, kMaxFontSize);
+  // Within what Pango takes, from 1 up.
+  const double size = DrawnFontSize(s.Font.Size, 1.0f);
   pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
   pango_font_description_set_weight(
       font, (s.Font.Style & TFontStyle::Bold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);

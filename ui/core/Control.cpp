@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "ui/core/Canvas.h"
 #include "ui/core/Form.h"

@@ -211,7 +211,7 @@ class TControl : public TElement {
   // The size changed: the children are laid out again, then Resized and
   // OnResize run (in the layout under way, if one runs).
   void LayOutResized();
-  // The layout itself, a few passes while handlers disturb it.
+  // The layout itself, one pass.
   void RealignNow();
   // Takes a destroyed control out of the layout under way.
   void LeaveLayoutRun();
@@ -264,7 +264,6 @@ class TControl : public TElement {
   bool FClipChildren = false;
   bool FIsMouseOver = false;
   bool FIsPressed = false;
-  bool FRealigning = false;
   bool FNeedsRealign = false;
   mutable bool FPlacementValid = false;
   mutable bool FExtentValid = false;

@@ -120,24 +120,19 @@ void TControl::LayOutResized() {
 
 void TControl::Realign() {
   FNeedsRealign = true;
-  // Inside an update or a hold, or asked for while we place children: run
-  // (again) once the current pass is over.
-  if (FUpdating > 0 || FRealigning || GLayoutHolds > 0) return;
+  // Inside an update or a hold: run once it is over.
+  if (FUpdating > 0 || GLayoutHolds > 0) return;
   TLayoutRun& run = TLayoutRun::Current();
   if (run.Running) run.Push(this, TLayoutRun::TStep::LayOut);
   else run.Run(this, TLayoutRun::TStep::LayOut);
 }
 
 void TControl::RealignNow() {
-  FRealigning = true;
-  // Something run during the placement may disturb it; a few passes settle
-  // it, and a bound keeps what always disturbs from hanging.
-  for (int pass = 0; pass < 4; ++pass) {
-    FNeedsRealign = false;
-    DoRealign();
-    if (!FNeedsRealign) break;
-  }
-  FRealigning = false;
+  // One pass: placing the children runs no handler (a resized child's layout
+  // and notifications wait in the run), and a handler that asks for this
+  // layout again later in the run has it queued there, within its bound.
+  FNeedsRealign = false;
+  DoRealign();
 }
 
 void TControl::BeginUpdate() { ++FUpdating; }

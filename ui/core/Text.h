@@ -64,11 +64,19 @@ TTextSettings ResolveTextSettings(const TTextSettings& AOwn, TStyledSettings ASt
                                   const TTextSettings& AStyle);
 
 /// The largest font size, in units, a text is drawn at. A painter draws a
-/// larger size set by code as this one (and a size below 1 as 1); a form
-/// description with a size outside (0, kMaxFontSize] is not read. Far
-/// beyond any window, and within what every text library takes at any
+/// larger size set by code as this one, and a smaller one (or no number) as
+/// the smallest it draws (DrawnFontSize): 1 on Cairo, 1/1024 on Direct2D.
+/// A form description with a size outside (0, kMaxFontSize] is not read.
+/// Far beyond any window, and within what every text library takes at any
 /// device scale.
 inline constexpr float kMaxFontSize = 1024;
+
+/// The size a painter draws a font of ASize at, AMin being the smallest it
+/// draws: a size set by code may be anything.
+inline constexpr float DrawnFontSize(float ASize, float AMin) {
+  if (!(ASize >= AMin)) return AMin;  // also catches NaN
+  return ASize < kMaxFontSize ? ASize : kMaxFontSize;
+}
 
 /// No window shows more of a text than this many units across or down:
 /// measuring stops there, so that a text of any length measures in bounded

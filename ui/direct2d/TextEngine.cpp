@@ -259,9 +259,8 @@ const TTextEngine::TFormat& TTextEngine::Format(const TFont& AFont) {
     format.Families.push_back(std::move(family));
   }
   // Units are device-independent pixels, as DirectWrite's sizes are.
-  // Within what DirectWrite takes: a size set by code may be anything.
-  const float size =
-      std::isnan(AFont.Size) ? kMinFontSize : std::clamp(AFont.Size, kMinFontSize, kMaxFontSize);
+  // Within what DirectWrite takes.
+  const float size = DrawnFontSize(AFont.Size, kMinFontSize);
   // A format DirectWrite refuses (an absurd size) leaves the text undrawn.
   TFactories::Instance().DWrite()->CreateTextFormat(Wide(format.Families.front().Name), nullptr,
                                                     weight, style, DWRITE_FONT_STRETCH_NORMAL, size,
