@@ -130,9 +130,14 @@ look() {
                       x && $1 == x + 9 { rgb = $3 " " $4 " " $5 }
                       END { if (x) print x - 1, rgb }')
 }
-game_drawn() { look && { [ "$CORNER" = "32 48 96" ] || [ "$CORNER" = "255 220 0" ]; }; }
+corner_undimmed() { [ "$CORNER" = "32 48 96" ] || [ "$CORNER" = "255 220 0" ]; }
+game_drawn() { look && corner_undimmed; }
 card_shown() { look && [ "$CARD" = "255 255 255" ] && [ "$SIM" = "0 123 255" ]; }
-card_gone() { look && [ "$CARD" != "255 255 255" ]; }
+# Gone, not going: the dialog keeps the keyboard until it is disposed, and
+# its backdrop's closing fade ends steeply (16 ms before its end it still
+# dims by a fifth), so a corner the backdrop no longer dims means the
+# dialog is gone; a card merely fading would let the next key reach it.
+card_gone() { look && [ "$CARD" != "255 255 255" ] && corner_undimmed; }
 # The bar, dimmed as 70 % black over it makes it.
 bar_dimmed() {
   [ -n "$BAR" ] && set -- $BAR_RGB && [ "$#" -eq 3 ] &&
