@@ -25,8 +25,10 @@ namespace ui::paint {
 class TCoverSprites {
  public:
   // What a frame may spend on pictures drawn ahead, in pixels Direct2D
-  // covers (about 10 ms under Wine's software rasteriser).
-  static constexpr std::size_t kAheadPixels = 1u << 16;
+  // covers: a card's texts one or two a frame (a few milliseconds each
+  // under Wine's software rasteriser), so that no frame of the opening
+  // takes much longer than the others.
+  static constexpr std::size_t kAheadPixels = 1u << 14;
 
   // Blends ACover (a child of the form, with its subtree) over APixels
   // (premultiplied BGRA, AWidth x AHeight, the frame so far) within AArea,
