@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/core/Element.h"
+#include "ui/core/Form.h"
 #include "ui/core/Shapes.h"
 #include "ui/core/StdCtrls.h"
 
@@ -200,4 +201,50 @@ TEST(ElementTree, OpacityMultipliesDownTheTree) {
   EXPECT_FLOAT_EQ(leaf->AbsoluteOpacity(), 0.2f);
   leaf->SetOpacity(7);
   EXPECT_EQ(leaf->Opacity(), 1.0f);
+}
+
+TEST(ElementTree, ATakenDirtyAreaSaysWhichChildOfTheFormAskedForWhat) {
+  auto* form = new TForm(nullptr);
+  form->SetClientSize(300, 200);
+  auto* panel = new TLayout(form);
+  panel->SetParent(form);
+  panel->SetBounds(0, 0, 300, 200);
+  auto* inner = new TRectangle(panel);
+  inner->SetParent(panel);
+  inner->SetBounds(10, 20, 30, 40);
+  auto* other = new TRectangle(form);
+  other->SetParent(form);
+  other->SetBounds(200, 0, 50, 50);
+  form->TakeDirtyRect();
+  const std::uint64_t take = form->TakenDirtyParts().Take;
+
+  inner->SetOpacity(0.5f);
+  inner->SetX(40);  // where it was and where it is, one part of its panel's
+  form->InvalidateRect({0, 190, 300, 250});
+  form->TakeDirtyRect();
+  const TForm::TDirtyParts& taken = form->TakenDirtyParts();
+  EXPECT_EQ(taken.Take, take + 1);
+  ASSERT_TRUE(taken.Complete);
+  ASSERT_EQ(taken.Parts.size(), 2u);
+  EXPECT_EQ(taken.Parts[0].Child, panel);
+  const TRectF was{10, 20, 40, 60}, is{40, 20, 70, 60};
+  EXPECT_EQ(taken.Parts[0].Rect.Union(was).Union(is), taken.Parts[0].Rect);
+  EXPECT_FALSE(taken.Parts[0].Rect.IntersectsWith(other->AbsoluteRect()));
+  EXPECT_EQ(taken.Parts[1].Child, nullptr) << "the form's own, within it";
+  EXPECT_EQ(taken.Parts[1].Rect, (TRectF{0, 190, 300, 200}));
+
+  form->TakeDirtyRect();
+  EXPECT_EQ(form->TakenDirtyParts().Take, take + 2);
+  EXPECT_TRUE(form->TakenDirtyParts().Parts.empty());
+  EXPECT_TRUE(form->TakenDirtyParts().Complete);
+  // More children asking than it lists: it lists none, and says so.
+  for (std::size_t i = 0; i <= TForm::kDirtyParts; ++i) {
+    auto* r = new TRectangle(form);
+    r->SetParent(form);
+    r->SetBounds(static_cast<float>(i) * 10, 100, 5, 5);
+  }
+  form->TakeDirtyRect();
+  EXPECT_FALSE(form->TakenDirtyParts().Complete);
+  EXPECT_TRUE(form->TakenDirtyParts().Parts.empty());
+  delete form;
 }

@@ -377,7 +377,7 @@ void TControl::Repaint() {
   // The subtree of the form's child that holds this control changed.
   if (TControl* child = m.Top ? m.Top->AsControl() : nullptr) {
     child->FPaintSerial = NextPaintSerial();
-    form->Invalidate(AbsolutePaintBounds());
+    form->Invalidate(AbsolutePaintBounds(), child);
   } else {
     form->InvalidateRect(AbsolutePaintBounds());
   }

@@ -292,12 +292,24 @@ void TForm::KeyUp(TKey AKey, char16_t AKeyChar, TShiftState AShift) {
 
 void TForm::InvalidateRect(const TRectF& ARect) {
   ++FBackgroundSerial;
-  Invalidate(ARect);
+  Invalidate(ARect, nullptr);
 }
 
-void TForm::Invalidate(const TRectF& ARect) {
+void TForm::Invalidate(const TRectF& ARect, const TControl* AChild) {
   const TRectF r = ARect.Intersect(LocalRect());
   if (r.IsEmpty()) return;
+  if (FDirtyParts.Complete) {
+    std::vector<TDirtyPart>& parts = FDirtyParts.Parts;
+    auto part = std::find_if(parts.begin(), parts.end(), [AChild](const TDirtyPart& P) { return P.Child == AChild; });
+    if (part != parts.end()) {
+      part->Rect = part->Rect.Union(r);
+    } else if (parts.size() < kDirtyParts) {
+      parts.push_back({AChild, r});
+    } else {
+      FDirtyParts.Complete = false;
+      parts.clear();
+    }
+  }
   const bool wasClean = FDirty.IsEmpty();
   FDirty = FDirty.Union(r);
   if (wasClean && FHost) FHost->Invalidate();
@@ -306,6 +318,12 @@ void TForm::Invalidate(const TRectF& ARect) {
 TRectF TForm::TakeDirtyRect() {
   TRectF r = FDirty;
   FDirty = {};
+  // The parts change hands; the vectors keep their room.
+  const std::uint64_t take = FTakenParts.Take + 1;
+  std::swap(FTakenParts, FDirtyParts);
+  FTakenParts.Take = take;
+  FDirtyParts.Parts.clear();
+  FDirtyParts.Complete = true;
   return r;
 }
 

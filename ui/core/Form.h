@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/core/Control.h"
 #include "ui/core/Geometry.h"
@@ -120,6 +121,22 @@ class TForm : public TControl {
   TRectF DirtyRect() const { return FDirty; }
   // Returns the area to repaint and forgets it.
   TRectF TakeDirtyRect();
+  /// What one of the form's children asked to repaint for its subtree
+  /// (Child null: what the form asked for itself, its background).
+  struct TDirtyPart {
+    const TControl* Child;
+    TRectF Rect;  ///< the union of what it asked
+  };
+  /// Who asked for the area a TakeDirtyRect handed out, for a painter that
+  /// keeps the pixels of some children between frames.
+  struct TDirtyParts {
+    std::uint64_t Take = 0;  ///< counts the hand-outs: none goes by unseen
+    bool Complete = true;    ///< false: more askers than kDirtyParts, none listed
+    std::vector<TDirtyPart> Parts;
+  };
+  static constexpr std::size_t kDirtyParts = 16;
+  /// Of the last TakeDirtyRect.
+  const TDirtyParts& TakenDirtyParts() const { return FTakenParts; }
   // Paints the background and the whole tree (the canvas clips).
   void PaintTo(TCanvas& ACanvas);
   // Paints the children [AFirst, AEnd) of Children() (what is not a control
@@ -150,12 +167,14 @@ class TForm : public TControl {
  private:
   friend class TControl;
   void UpdateHover(TPointF APoint);
-  void Invalidate(const TRectF& ARect);
+  void Invalidate(const TRectF& ARect, const TControl* AChild);
 
   std::unique_ptr<IFormHost> FHost;
   std::u16string FCaption;
   TAlphaColor FFill = TAlphaColors::Null;  // null: the style's form fill
   TRectF FDirty;
+  TDirtyParts FDirtyParts;  // of FDirty
+  TDirtyParts FTakenParts;
   std::uint64_t FBackgroundSerial = 0;
   TWeakRef<TControl> FFocused;
   TWeakRef<TControl> FHovered;

@@ -422,18 +422,24 @@ TBaseKey BaseKey(const TForm& AForm, const std::vector<TControl*>& ABeneath, flo
 }
 
 void PaintBeneath(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, TForm& AForm,
-                  float AScale, const std::vector<TControl*>& ABeneath) {
+                  float AScale, const std::vector<TControl*>& ABeneath, const TPixelBox* AArea) {
   const D2D1_SIZE_U pixels = ATarget->GetPixelSize();
+  const TPixelBox area = AArea ? *AArea
+                               : TPixelBox{0, 0, static_cast<int>(pixels.width), static_cast<int>(pixels.height)};
   ATarget->SetTransform({1, 0, 0, 1, 0, 0});
+  if (AArea)
+    ATarget->PushAxisAlignedClip({static_cast<float>(area.X0), static_cast<float>(area.Y0),
+                                  static_cast<float>(area.X1), static_cast<float>(area.Y1)},
+                                 D2D1_ANTIALIAS_MODE_ALIASED);
   ATarget->Clear({0, 0, 0, 0});
   {
     TD2DCanvas canvas(ATarget, ABrush, AScale,
-                      {0, 0, static_cast<float>(pixels.width) / AScale,
-                       static_cast<float>(pixels.height) / AScale});
+                      {area.X0 / AScale, area.Y0 / AScale, area.X1 / AScale, area.Y1 / AScale});
     AForm.Paint(canvas, 1);
     for (TControl* c : ABeneath) c->PaintTree(canvas, 1);
   }
   ATarget->SetTransform({1, 0, 0, 1, 0, 0});
+  if (AArea) ATarget->PopAxisAlignedClip();
 }
 
 void PaintControlsArea(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, float AScale,

@@ -185,10 +185,11 @@ void PaintFormArea(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, TFo
                    float AScale, const TPixelBox& AArea, TBaseLayer* ABase = nullptr);
 
 // Between the target's BeginDraw and EndDraw: the form's background and
-// ABeneath over the whole target, AArea only of AControls (each with its
-// subtree, in order), clipped to it, over what the target holds there.
+// ABeneath over the whole target (over AArea only, when given), AArea only
+// of AControls (each with its subtree, in order), clipped to it, over what
+// the target holds there.
 void PaintBeneath(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, TForm& AForm,
-                  float AScale, const std::vector<TControl*>& ABeneath);
+                  float AScale, const std::vector<TControl*>& ABeneath, const TPixelBox* AArea = nullptr);
 void PaintControlsArea(ID2D1RenderTarget* ATarget, ID2D1SolidColorBrush* ABrush, float AScale,
                        const TPixelBox& AArea, const std::vector<TControl*>& AControls);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "ui/direct2d/CoverBlend.h"
@@ -34,7 +35,10 @@ namespace ui::paint {
 // grows with the size of what it draws, clipped or not, so a whole-window
 // backdrop, or a card, drawn by it each frame would cost that much each
 // frame; a cover that clips its children is drawn by Direct2D where it
-// draws, over the pixels so far.
+// draws, over the pixels so far. The picture beneath a new cover is the
+// frame before it, when that showed no cover: only what the form says
+// changed since beneath (a button let go as its click opens a dialog) is
+// painted again, not the whole window.
 struct TWindowPainter::TImpl {
   HWND Window = nullptr;
   int Width = 0;  // client size in device pixels
@@ -52,6 +56,18 @@ struct TWindowPainter::TImpl {
   std::vector<std::uint32_t> Beneath;
   TBaseKey BeneathKey;
   bool BeneathValid = false;
+  // The last frame, when it showed no cover: the form's children then, and
+  // the hand-out of its dirty area it painted. A form of more children
+  // pays for its picture beneath as a whole.
+  static constexpr std::size_t kPlainChildren = 64;
+  struct TPlainFrame {
+    bool Valid = false;
+    const TForm* Form = nullptr;
+    std::uint64_t Take = 0;
+    TAlphaColor Fill = 0;
+    float Scale = 0;
+    std::vector<const TControl*> Children;
+  } Plain;
   // The pixels so far, handed to Direct2D where a cover draws over them.
   ComPtr<ID2D1Bitmap> Under;
   UINT UnderWidth = 0, UnderHeight = 0;
@@ -66,6 +82,7 @@ struct TWindowPainter::TImpl {
     Back.Reset();
     Bitmap.Reset();
     BeneathValid = false;
+    Plain.Valid = false;
     Whole = true;
   }
   void ForgetBeneath() {
@@ -127,6 +144,37 @@ struct TWindowPainter::TImpl {
       throw std::runtime_error("StretchDIBits failed");
   }
 
+  // Notes what the frame just painted, without covers, shows.
+  void RememberPlain(TForm& AForm, float AScale) {
+    Plain.Valid = false;
+    Plain.Children.clear();
+    for (TElement* child : AForm.Children())
+      if (const TControl* c = child->AsControl()) {
+        if (Plain.Children.size() == kPlainChildren) return;
+        Plain.Children.push_back(c);
+      }
+    Plain = {true, &AForm, AForm.TakenDirtyParts().Take, AForm.PaintedFill(), AScale, std::move(Plain.Children)};
+  }
+  // Where the frame in the back buffer, one without covers, differs from
+  // the picture of ASplit.Beneath (empty when nowhere): what the form and
+  // the children beneath asked to repaint since. None when that frame
+  // cannot serve: a cover shown since, a hand-out of the dirty area it did
+  // not see or that lists no parts, children gone or added beneath, a new
+  // fill or scale.
+  std::optional<TPixelBox> ChangedSincePlain(const TForm& AForm, float AScale, const TCoverSplit& ASplit) const {
+    const TForm::TDirtyParts& taken = AForm.TakenDirtyParts();
+    if (!Plain.Valid || Whole || Plain.Form != &AForm || taken.Take != Plain.Take + 1 || !taken.Complete ||
+        Plain.Fill != AForm.PaintedFill() || Plain.Scale != AScale ||
+        !std::equal(Plain.Children.begin(), Plain.Children.end(), ASplit.Beneath.begin(), ASplit.Beneath.end()))
+      return std::nullopt;
+    TRectF changed;
+    for (const TForm::TDirtyPart& part : taken.Parts)
+      if (std::find(ASplit.Covers.begin(), ASplit.Covers.end(), part.Child) == ASplit.Covers.end())
+        changed = changed.Union(part.Rect);
+    if (changed.IsEmpty()) return TPixelBox{};
+    return RepaintBox(&changed, AScale, Width, Height);
+  }
+
   HRESULT PaintArea(TForm& AForm, float AScale, const TPixelBox& AArea);
   HRESULT PaintOverCovers(TForm& AForm, float AScale, const TPixelBox& AArea, const TCoverSplit& ASplit);
   HRESULT DrawOver(TControl& AControl, float AScale, const TPixelBox& AArea);
@@ -148,15 +196,21 @@ HRESULT TWindowPainter::TImpl::PaintOverCovers(TForm& AForm, float AScale, const
   TBaseKey key = BaseKey(AForm, ASplit.Beneath, AScale, Width, Height);
   if (!BeneathValid || !(key == BeneathKey)) {
     BeneathValid = false;
-    Back->BeginDraw();
-    PaintBeneath(Back.Get(), Brush.Get(), AForm, AScale, ASplit.Beneath);
-    if (const HRESULT result = Back->EndDraw(); result < 0) return result;
-    Beneath.resize(Frame.size());
-    Take({0, 0, Width, Height}, Beneath);
+    const std::optional<TPixelBox> changed = ChangedSincePlain(AForm, AScale, ASplit);
+    const TPixelBox drawn = changed ? *changed : TPixelBox{0, 0, Width, Height};
+    if (changed) Beneath = Frame;
+    if (!drawn.IsEmpty()) {
+      Back->BeginDraw();
+      PaintBeneath(Back.Get(), Brush.Get(), AForm, AScale, ASplit.Beneath, changed ? &drawn : nullptr);
+      if (const HRESULT result = Back->EndDraw(); result < 0) return result;
+      Beneath.resize(Frame.size());
+      Take(drawn, Beneath);
+      Stats.BasePixels += static_cast<std::size_t>(drawn.X1 - drawn.X0) * static_cast<std::size_t>(drawn.Y1 - drawn.Y0);
+    }
     BeneathKey = std::move(key);
     BeneathValid = true;
     ++Stats.BaseBuilds;
-    ahead = 0;
+    if (!changed) ahead = 0;
   }
   // 2. The area starts from it.
   for (int y = AArea.Y0; y < AArea.Y1; ++y)
@@ -263,6 +317,8 @@ void TWindowPainter::Paint(TForm& AForm, float AScale, const TRectF& AArea) {
       continue;
     }
     Check(result, "drawing the window's frame");
+    if (split.Covers.empty()) p.RememberPlain(AForm, AScale);
+    else p.Plain.Valid = false;
     p.Whole = false;
     p.Scale = AScale;
     // 2. The same area into the window.

@@ -39,6 +39,8 @@ class TWindowPainter {  // one per native window
   struct TStats {
     std::size_t CoverFrames = 0;  ///< frames painted over a covering layer's picture
     std::size_t BaseBuilds = 0;   ///< pictures taken of what lies beneath a cover
+    std::size_t BasePixels = 0;   ///< pixels Direct2D painted for them: the whole window, or
+                                  ///< what changed beneath since the frame before, which served
     std::size_t DrawnPixels = 0;  ///< pixels Direct2D drew in those frames
   };
   TStats Stats() const;

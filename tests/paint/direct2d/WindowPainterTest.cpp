@@ -48,6 +48,7 @@ class WindowPaint : public painttest::PaintFixture {
     if (AMessage == WM_PAINT && self && self->Painter) {
       PAINTSTRUCT paint;
       BeginPaint(AWindow, &paint);
+      self->Form->TakeDirtyRect();  // as the host does before it paints
       self->Painter->Paint(*self->Form, self->Scale, self->Area);
       EndPaint(AWindow, &paint);
       return 0;
@@ -107,6 +108,26 @@ class WindowPaint : public painttest::PaintFixture {
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return pixels;
+  }
+  // The screen shows AExpected (what Direct2D alone paints) over the
+  // whole AWidth x AHeight client area, within rounding. Under Wine, whose
+  // Direct2D fills a pixel an edge crosses or skips it, an outline along
+  // the window's border is blended by its share instead: that border is
+  // left out.
+  ::testing::AssertionResult ShowsAll(const paint::TBitmap& AExpected, int AWidth, int AHeight, float AScale) {
+    const std::vector<TAlphaColor> shown = Capture(AWidth, AHeight);
+    const int border = EdgesAreAntialiased() ? 0 : static_cast<int>(AScale);
+    int wrong = 0;
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    for (int y = border; y < AHeight - border; ++y)
+      for (int x = border; x < AWidth - border; ++x) {
+        const auto match = painttest::ColorNear(shown[static_cast<std::size_t>(y * AWidth + x)], AExpected.Pixel(x, y));
+        if (match) continue;
+        if (wrong == 0) result = ::testing::AssertionFailure();
+        if (++wrong <= 3) result << "at " << x << ", " << y << ": " << match.message() << "; ";
+      }
+    if (wrong > 0) result << wrong << " pixels differ";
+    return result;
   }
   void SizeClient(int AWidth, int AHeight) {
     RECT frame{0, 0, AWidth, AHeight};
@@ -197,20 +218,7 @@ TEST_F(WindowPaint, ACoverIsBlendedOverThePictureBeneathFromPicturesOfItsCalls) 
       const auto probe = static_cast<int>(100 * scale);
       ASSERT_TRUE(Shows(probe, probe / 2, expected.Pixel(probe, probe / 2), 2));
       const paint::TWindowPainter::TStats after = Painter->Stats();
-      // The screen shows what Direct2D alone paints, within rounding. Under
-      // Wine, whose Direct2D fills a pixel an edge crosses or skips it, the
-      // outline along the window's border is blended by its share instead.
-      const std::vector<TAlphaColor> shown = Capture(width, height);
-      const int border = EdgesAreAntialiased() ? 0 : static_cast<int>(scale);
-      int wrong = 0;
-      for (int y = border; y < height - border; ++y)
-        for (int x = border; x < width - border; ++x)
-          if (!painttest::ColorNear(shown[static_cast<std::size_t>(y * width + x)], expected.Pixel(x, y)) &&
-              ++wrong <= 3)
-            ADD_FAILURE() << "at " << x << ", " << y << ": "
-                          << painttest::ColorNear(shown[static_cast<std::size_t>(y * width + x)],
-                                                  expected.Pixel(x, y)).message();
-      EXPECT_EQ(wrong, 0);
+      EXPECT_TRUE(ShowsAll(expected, width, height, scale));
       // Over the picture beneath, taken once a scale. Each of the card's
       // calls is drawn once, at its first frame (the card's fill from its
       // corners); its fade only blends those pictures. Drawn by Direct2D,
@@ -231,4 +239,49 @@ TEST_F(WindowPaint, ACoverIsBlendedOverThePictureBeneathFromPicturesOfItsCalls) 
     }
   }
 }
+}
+
+TEST_F(WindowPaint, ANewCoverTakesTheWindowBeneathFromTheFrameBeforeRepaintingWhatChanged) {
+  // What a click may change beneath as it opens a dialog, in the same
+  // frame as the dialog's backdrop comes, in a window whose content fills
+  // it as the demo's does: the frame before serves as the picture
+  // beneath, what changed painted again where it was and is; a child of
+  // the form gone takes a whole new picture.
+  enum class TChange { Nothing, Recoloured, Moved, Removed };
+  struct TCase {
+    TChange Change;
+    std::size_t MostPainted;  // pixels, for the picture beneath
+  };
+  for (const auto [change, mostPainted] : {TCase{TChange::Nothing, 0}, TCase{TChange::Recoloured, 52 * 52},
+                                           TCase{TChange::Moved, 72 * 122}, TCase{TChange::Removed, 200 * 150}}) {
+    SCOPED_TRACE(::testing::Message() << "change " << static_cast<int>(change));
+    auto* content = Add<TLayout>(Form, 0, 0, 200, 150);
+    auto* left = AddRect(content, 10, 10, 50, 50, kRed);
+    auto* right = AddRect(Form, 100, 10, 50, 50, kRed);
+    ASSERT_TRUE(Shows(120, 30, kRed));
+    switch (change) {
+      case TChange::Nothing: break;
+      case TChange::Recoloured: left->SetFillColor(kBlue); break;
+      case TChange::Moved: left->SetPosition({30, 80}); break;
+      case TChange::Removed:
+        delete right;
+        right = nullptr;
+        break;
+    }
+    auto* backdrop = AddRect(Form, 0, 0, 200, 150, 0xFF000000);
+    backdrop->SetOpacity(0.7f);
+    const paint::TBitmap expected = paint::RenderForm(*Form, 1);
+    const paint::TWindowPainter::TStats before = Painter->Stats();
+    ASSERT_TRUE(Shows(40, 100, expected.Pixel(40, 100), 2));
+    EXPECT_TRUE(ShowsAll(expected, 200, 150, 1));
+    const paint::TWindowPainter::TStats after = Painter->Stats();
+    EXPECT_EQ(after.BaseBuilds, before.BaseBuilds + 1);
+    EXPECT_LE(after.BasePixels - before.BasePixels, mostPainted);
+    if (change == TChange::Removed) {
+      EXPECT_EQ(after.BasePixels - before.BasePixels, mostPainted);
+    }
+    delete backdrop;
+    delete content;
+    delete right;
+  }
 }
