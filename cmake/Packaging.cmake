@@ -26,7 +26,7 @@ set(CPACK_COMPONENT_DIALOGS_DESCRIPTION
 # The source package: what git tracks, without builds and local output.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-Source)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "/out/" "\\\\.swp$" "~$")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "/out/" "/__pycache__(/|$)" "\\\\.swp$" "~$")
 
 # What the packages carry beside the install rules (where the copyright
 # file is): the changes, the overview, and the reference when it was built.

@@ -11,6 +11,11 @@ import pyatspi
 from gi.repository import Gio, GLib
 
 CONTEXT = GLib.MainContext.default()
+# libatspi gives a call 800 ms once it has known an application for 15 s,
+# then raises (or drops the event whose source it was reading). A loaded
+# machine's program answers later than that, but answers: each call may
+# take up to 10 s, as long as a look waits.
+pyatspi.setTimeout(10000, 15000)
 MAIN_BUTTONS = ["Warning", "Error", "Information", "Confirmation", "Custom"]
 QUESTION = "voçê vai perder essa oportunidade?"
 # What the dialogs say, by the language the program was started in

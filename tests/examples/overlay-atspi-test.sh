@@ -34,7 +34,9 @@ for ((i = 0; i < 200; i++)); do
 done
 [ -n "$wid" ] || { echo "sdl-overlay's window did not appear"; exit 1; }
 
-PYTHONPATH="$root/tests/atspi" /usr/bin/python3 "$root/tests/examples/overlay_atspi_client.py" "$(basename "$program")" "$wid" ||
+# The shared steps are imported from the source tree: no bytecode is
+# written beside them, where the source package is read from meanwhile.
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$root/tests/atspi" /usr/bin/python3 "$root/tests/examples/overlay_atspi_client.py" "$(basename "$program")" "$wid" ||
   { echo "the screen reader's checks failed:"; cat "$out"; exit 1; }
 rc=0
 for ((i = 0; i < 200; i++)); do
