@@ -159,7 +159,17 @@ HRESULT TCoverSprites::Paint(TControl& ACover, float AScale, const TPixelBox& AA
   std::vector<TSprite> made;
   std::size_t bytes = 0, missingPixels = 0;
   if (drawing.Calls().size() > kMaxSprites / 2) return S_FALSE;
-  for (const TCall& call : drawing.Calls()) {
+  TDrawnAhead& early = DrawnAheadOf(&ACover);
+  if (opacity > 0) {
+    early.Drawn.clear();
+    early.Changing.clear();
+  }
+  const auto listed = [](const std::vector<std::size_t>& AList, std::size_t AIndex) {
+    return std::find(AList.begin(), AList.end(), AIndex) != AList.end();
+  };
+  std::vector<std::size_t> drawnEarly;
+  for (std::size_t index = 0; index < drawing.Calls().size(); ++index) {
+    const TCall& call = drawing.Calls()[index];
     if (call.Clipped) return S_FALSE;
     if (call.RectOp >= 0) {
       uses.push_back({&call});
@@ -176,8 +186,18 @@ HRESULT TCoverSprites::Paint(TControl& ACover, float AScale, const TPixelBox& AA
       uses.push_back({&call, kept});
       continue;
     }
-    const bool untouched = AAhead == kAheadPixels && missing.empty();
-    if (opacity <= 0 && !untouched && missingPixels + pixels > AAhead) continue;  // a later frame's
+    if (opacity <= 0) {
+      // Drawn ahead before and missed again: it changes, and a picture of
+      // it now would not serve the frame it shows in.
+      if (listed(early.Changing, index)) continue;
+      if (listed(early.Drawn, index)) {
+        early.Changing.push_back(index);
+        continue;
+      }
+      const bool untouched = AAhead == kAheadPixels && missing.empty();
+      if (!untouched && missingPixels + pixels > AAhead) continue;  // a later frame's
+      drawnEarly.push_back(index);
+    }
     uses.push_back({&call, nullptr, made.size()});
     missing.push_back(&call);
     missingPixels += pixels;
@@ -189,6 +209,7 @@ HRESULT TCoverSprites::Paint(TControl& ACover, float AScale, const TPixelBox& AA
   if (!missing.empty()) {
     if (const HRESULT result = Make(missing, made, AScale); result < 0) return result;
     AAhead -= std::min(AAhead, missingPixels);
+    early.Drawn.insert(early.Drawn.end(), drawnEarly.begin(), drawnEarly.end());
   }
 
   // 3. The calls in order over the frame.
@@ -438,10 +459,20 @@ void TCoverSprites::Keep(TSprite&& ASprite) {
   }
 }
 
+TCoverSprites::TDrawnAhead& TCoverSprites::DrawnAheadOf(const TControl* ALayer) {
+  for (TDrawnAhead& early : FDrawnAhead)
+    if (early.Layer == ALayer) return early;
+  // Layers come and go with their dialogs; a few are enough.
+  if (FDrawnAhead.size() == 4) FDrawnAhead.erase(FDrawnAhead.begin());
+  FDrawnAhead.push_back({ALayer, {}, {}});
+  return FDrawnAhead.back();
+}
+
 void TCoverSprites::Release() {
   SetTarget(nullptr, nullptr, nullptr, 0, 0);
   FSprites.clear();
   FBytes = 0;
+  FDrawnAhead.clear();
 }
 
 }  // namespace ui::paint

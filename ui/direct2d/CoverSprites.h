@@ -35,7 +35,8 @@ class TCoverSprites {
   // at AScale device pixels per unit. While the layer is transparent its
   // pictures are drawn ahead, out of AAhead (pixels this frame may still
   // spend; a frame that has spent nothing may draw one picture of any
-  // size), so that it shows at once when it fades in. S_FALSE: the layer
+  // size), so that it shows at once when it fades in; a call that changes
+  // meanwhile is drawn when the layer shows. S_FALSE: the layer
   // clips its children, which this does not do; APixels are as they were
   // and the caller draws it otherwise. A failure of Direct2D or WIC is
   // returned as it is.
@@ -67,6 +68,16 @@ class TCoverSprites {
   HRESULT Make(const std::vector<const TCall*>& ACalls, std::vector<TSprite>& AMade, float AScale);
   TSprite* Find(const std::string& AKey, std::size_t AHash);
   void Keep(TSprite&& ASprite);
+
+  // While a layer is transparent: its calls (by their place in its list)
+  // drawn ahead so far, and those of them that missed again since, which
+  // change from frame to frame (an icon growing) and wait until it shows.
+  struct TDrawnAhead {
+    const TControl* Layer = nullptr;
+    std::vector<std::size_t> Drawn, Changing;
+  };
+  TDrawnAhead& DrawnAheadOf(const TControl* ALayer);
+  std::vector<TDrawnAhead> FDrawnAhead;  // a few layers, the latest last
 
   IWICBitmap* FBitmap = nullptr;  // where pictures are drawn, in rows
   ID2D1RenderTarget* FTarget = nullptr;

@@ -285,3 +285,36 @@ TEST_F(WindowPaint, ANewCoverTakesTheWindowBeneathFromTheFrameBeforeRepaintingWh
     delete right;
   }
 }
+
+TEST_F(WindowPaint, ACallThatChangesWhileItsLayerIsTransparentIsDrawnWhenTheLayerShows) {
+  // A dialog's icon grows while its card waits, transparent: its first
+  // picture is drawn ahead with the rest, then none until the card shows.
+  AddRect(Form, 10, 10, 80, 60, kRed);
+  ASSERT_TRUE(Shows(30, 30, kRed));
+  auto* backdrop = AddRect(Form, 0, 0, 200, 150, 0xFF000000);
+  backdrop->SetOpacity(0.7f);
+  auto* panel = Add<TLayout>(Form, 0, 0, 200, 150);
+  panel->SetOpacity(0);
+  auto* card = AddRect(panel, 50, 30, 100, 80, TAlphaColors::White);
+  card->SetXRadius(6);
+  card->SetYRadius(6);
+  auto* icon = AddRect(card, 10, 10, 4, 4, kBlue);
+  icon->SetXRadius(2);
+  icon->SetYRadius(2);
+  const auto paintedPixels = [&] {
+    const paint::TBitmap expected = paint::RenderForm(*Form, 1);
+    EXPECT_TRUE(Shows(100, 70, expected.Pixel(100, 70), 2));
+    return Painter->Stats().DrawnPixels;
+  };
+  const std::size_t first = paintedPixels();
+  EXPECT_GT(first, 0u) << "the card and the icon drawn ahead";
+  for (const float size : {8.0f, 16.0f, 32.0f}) {
+    icon->SetSize(size, size);
+    EXPECT_EQ(paintedPixels(), first) << "the icon at " << size << " is not drawn while the card is transparent";
+  }
+  panel->SetOpacity(0.5f);
+  const paint::TBitmap expected = paint::RenderForm(*Form, 1);
+  ASSERT_TRUE(Shows(70, 50, expected.Pixel(70, 50), 2));
+  EXPECT_GT(Painter->Stats().DrawnPixels, first) << "drawn once the card shows";
+  EXPECT_TRUE(ShowsAll(expected, 200, 150, 1));
+}
