@@ -56,16 +56,15 @@ struct TWindowPainter::TImpl {
   std::vector<std::uint32_t> Beneath;
   TBaseKey BeneathKey;
   bool BeneathValid = false;
-  // The last frame, when it showed no cover: the form's children then, and
-  // the hand-out of its dirty area it painted. A form of more children
-  // pays for its picture beneath as a whole.
+  // The last frame, when it showed no cover (at Scale): the form's
+  // children then, and the hand-out of its dirty area it painted. A form
+  // of more children pays for its picture beneath as a whole.
   static constexpr std::size_t kPlainChildren = 64;
   struct TPlainFrame {
     bool Valid = false;
     const TForm* Form = nullptr;
     std::uint64_t Take = 0;
     TAlphaColor Fill = 0;
-    float Scale = 0;
     std::vector<const TControl*> Children;
   } Plain;
   // The pixels so far, handed to Direct2D where a cover draws over them.
@@ -145,7 +144,7 @@ struct TWindowPainter::TImpl {
   }
 
   // Notes what the frame just painted, without covers, shows.
-  void RememberPlain(TForm& AForm, float AScale) {
+  void RememberPlain(TForm& AForm) {
     Plain.Valid = false;
     Plain.Children.clear();
     for (TElement* child : AForm.Children())
@@ -153,7 +152,10 @@ struct TWindowPainter::TImpl {
         if (Plain.Children.size() == kPlainChildren) return;
         Plain.Children.push_back(c);
       }
-    Plain = {true, &AForm, AForm.TakenDirtyParts().Take, AForm.PaintedFill(), AScale, std::move(Plain.Children)};
+    Plain.Valid = true;
+    Plain.Form = &AForm;
+    Plain.Take = AForm.TakenDirtyParts().Take;
+    Plain.Fill = AForm.PaintedFill();
   }
   // Where the frame in the back buffer, one without covers, differs from
   // the picture of ASplit.Beneath (empty when nowhere): what the form and
@@ -163,8 +165,8 @@ struct TWindowPainter::TImpl {
   // fill or scale.
   std::optional<TPixelBox> ChangedSincePlain(const TForm& AForm, float AScale, const TCoverSplit& ASplit) const {
     const TForm::TDirtyParts& taken = AForm.TakenDirtyParts();
-    if (!Plain.Valid || Whole || Plain.Form != &AForm || taken.Take != Plain.Take + 1 || !taken.Complete ||
-        Plain.Fill != AForm.PaintedFill() || Plain.Scale != AScale ||
+    if (!Plain.Valid || Plain.Form != &AForm || taken.Take != Plain.Take + 1 || !taken.Complete ||
+        Plain.Fill != AForm.PaintedFill() || Scale != AScale ||
         !std::equal(Plain.Children.begin(), Plain.Children.end(), ASplit.Beneath.begin(), ASplit.Beneath.end()))
       return std::nullopt;
     TRectF changed;
@@ -317,7 +319,7 @@ void TWindowPainter::Paint(TForm& AForm, float AScale, const TRectF& AArea) {
       continue;
     }
     Check(result, "drawing the window's frame");
-    if (split.Covers.empty()) p.RememberPlain(AForm, AScale);
+    if (split.Covers.empty()) p.RememberPlain(AForm);
     else p.Plain.Valid = false;
     p.Whole = false;
     p.Scale = AScale;
