@@ -117,8 +117,11 @@ if [ -n "$x11_scaled" ]; then
   at_scale() { [ "$(window_pixels)" = "$((343 * $1)) $((552 * $1))" ]; }
   saved_scale=$DEMO_SCALE
   DEMO_SCALE=1
-  demo_park_pointer
   expect "the window at 1x under the manager's 96 DPI" at_scale 1
+  # Parked once the window is at 1x: parked before, at 1x places in a
+  # window still at 2x, the pointer may rest on a button, which then shows
+  # its hover look (the window shrinking beneath it moves no pointer).
+  demo_park_pointer
   expect "the main window painted at 1x" demo_main_window_shown
   # As GNOME says 200 %: the window factor and the fonts' DPI.
   printf 'Gdk/WindowScalingFactor %d\nXft/DPI %d\n' "$saved_scale" $((dpi * 1024)) >"$settings"
